@@ -1,0 +1,44 @@
+#pragma once
+// Records of one captured physics step. Plain values: no pointers, no host handles.
+
+#include <cstdint>
+
+#include "host/value_types.h"
+
+struct CarFrame {
+    Vector location;
+    Vector velocity;
+    Rotator rotation;
+    Vector angularVelocity;
+    float steer = 0;     // replicated byte 0..255, unscaled
+    float throttle = 0;  // replicated byte 0..255, unscaled
+    bool handbrake = false;
+    float boostAmount = 0;
+    bool boostCheap = false;
+    std::int32_t ballTouches = 0;
+    std::int32_t team = 0;  // 0..255
+    bool valid = false;     // false only in the placeholder of a car missing at that step
+};
+
+// Stands in for a header car that is not among the replay's cars at a step.
+inline CarFrame PlaceholderCarFrame() {
+    CarFrame frame;
+    frame.location = Vector{0, 0, 2200};
+    return frame;
+}
+
+struct BallFrame {
+    Vector location;
+    Vector velocity;
+    Rotator rotation;
+    Vector angularVelocity;
+};
+
+// Team index 1's score comes first; every reader goes by the names.
+struct ScoreFrame {
+    std::int32_t secondsRemaining = 0;
+    std::int32_t team1Score = 0;
+    std::int32_t team0Score = 0;
+    std::int32_t roundCountdown = 0;
+    std::int32_t replayFrame = 0;
+};

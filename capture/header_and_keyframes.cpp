@@ -1,0 +1,7 @@
+// Not built yet: the handlers are registered and do nothing.
+
+#include "plugin/seatswap.h"
+
+void Seatswap::OneTimeSaves() {}
+
+void Seatswap::ReadKeyframes() {}

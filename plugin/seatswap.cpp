@@ -1,0 +1,29 @@
+// The plugin object's life: construction, load, unload, and its console log.
+
+#include "plugin/seatswap.h"
+
+#include <filesystem>
+#include <string>
+
+#include "plugin/host_folder.h"
+
+Seatswap::Seatswap() : replayFilePath(HostFolderText(GameWrapper::GetGaragePath()) + "/data/seatswap/") {}
+
+void Seatswap::onLoad() {
+    globalCvars = cvars;
+    guard.game = game;
+    Log("Seatswap is a garage Plugin which allows you to record your replays and open them in Freeplay so you can "
+        "take controll over a car at any time");
+    RegisterVariables();
+    if (cvars->getCvar("takeOver_autoConvert").getBoolValue()) {
+        game->HookEvent("Function TAGame.GameInfo_Replay_TA.InitGame",
+                        [this](std::string eventName) { IsInReplay(std::move(eventName)); });
+    } else {
+        game->UnhookEvent("Function TAGame.GameInfo_Replay_TA.InitGame");
+    }
+    game->RegisterDrawable([this](CanvasWrapper canvas) { DrawHud(canvas); });
+}
+
+void Seatswap::onUnload() { game->UnhookEvent("Function TAGame.Replay_TA.EventPostTimeSkip"); }
+
+void Seatswap::Log(const std::string& text) { cvars->log(text); }

@@ -1,0 +1,135 @@
+#pragma once
+// The plugin object. Its members are the whole state of the plugin, in this
+// order: the guard, the capture header and keyframes, the launcher's strings,
+// the series, the playback state, the HUD's scratch values, the window.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/frames.h"
+#include "guard/incompatible_plugin_guard.h"
+#include "host/cvar_wrappers.h"
+#include "host/plugin.h"
+#include "host/wrappers.h"
+#include "playback/frame_range.h"
+
+class Seatswap : public Garage::Plugin::GaragePlugin, public Garage::Plugin::PluginWindow {
+public:
+    Seatswap();
+
+    // Lifecycle
+    void onLoad() override;
+    void onUnload() override;
+
+    // Menu window
+    void drawWindow() override;
+    std::string menuName() override;
+    std::string windowTitle() override;
+    void attachImGuiContext(std::uintptr_t context) override;
+    bool wantsInputBlocked() override;
+    bool isOverlay() override;
+    void windowOpened() override;
+    void windowClosed() override;
+
+    // One line on the host console.
+    void Log(const std::string& text);
+
+    // Variables and key bindings
+    void RegisterVariables();
+    void BindDefaultKeys(std::string oldValue, CVarWrapper variable);
+
+    // Capture header and keyframes
+    void OneTimeSaves();
+    void ReadKeyframes();
+
+    // Conversion driver
+    void ReplaySave(std::string oldValue, CVarWrapper variable);
+    void SaveFrame(std::string eventName);
+    void SaveCar(std::int32_t carIndex);
+    void Convert(std::string oldValue, CVarWrapper variable);
+    void AutoConvert(std::string oldValue, CVarWrapper variable);
+    void IsInReplay(std::string eventName);
+
+    // Match launcher
+    void StartPrivateMatch(std::string oldValue, CVarWrapper variable);
+    void OpenReplay(std::string oldValue, CVarWrapper variable);
+    void JoinedFreeplay(std::string eventName);
+
+    // Bot roster
+    void SpawnBots(std::string oldValue, CVarWrapper variable);
+    void AssignTeams();
+
+    // Playback engine
+    void ControllGame(std::string oldValue, CVarWrapper variable);
+    void PlayStep(std::string eventName);
+    void GoalReplayStarted(std::string eventName);
+    void GoalReplayEnded(std::string eventName);
+    void ApplyCarFrame(std::int32_t matchCar, std::int32_t capturedCar);
+    void ApplyBallFrame();
+    void ApplyScoreFrame();
+
+    // Navigation commands
+    void Skip(std::string oldValue, CVarWrapper variable);
+    void SwitchPlayer(std::string oldValue, CVarWrapper variable);
+    void SwitchBack(std::string oldValue, CVarWrapper variable);
+    void TakeOver(std::string oldValue, CVarWrapper variable);
+
+    // HUD
+    void DrawHud(CanvasWrapper canvas);
+    void DrawTimeText(CanvasWrapper canvas);
+    void DrawPlayPauseIcon(CanvasWrapper canvas);
+    void DrawProgressLine(CanvasWrapper canvas);
+    void DrawUncapturedRanges(CanvasWrapper canvas);
+    void DrawControlLabel(CanvasWrapper canvas);
+    void DrawTeam0GoalMarks(CanvasWrapper canvas);
+    void DrawTeam1GoalMarks(CanvasWrapper canvas);
+    void DrawKeyframeMarks(CanvasWrapper canvas);
+
+    // State, in this order
+    IncompatiblePluginGuard guard;
+    bool headerCaptured = false;
+    std::vector<std::int32_t> keyframes;
+    std::vector<std::int32_t> keyframeCaptureIndices;
+    std::string replayFilePath;
+    std::int32_t carCount = 0;
+    std::vector<std::string> carNames;
+    std::vector<std::int32_t> carBodies;
+    std::int32_t playlistId = 0;
+    std::int32_t replayFps = 30;
+    std::string gameModeName;
+    std::string mapName;
+    std::string extraGametags;
+    std::vector<std::int32_t> carTeams;
+    std::int32_t keyframeWindowCursor = 0;
+    std::int32_t nextKeyframeCursor = 0;
+    std::vector<FrameRange> uncapturedRanges;
+    std::int32_t captureCount = 0;
+    std::int32_t replayFrameCount = 0;
+    std::int32_t playbackLength = 0;
+    std::int32_t currentStep = 8;
+    std::int32_t lastCountdown = 0;
+    std::int32_t lastTotalScore = 0;
+    bool forceBall = true;
+    bool goalReplayActive = false;
+    std::vector<CarFrame> carFrames;
+    std::vector<BallFrame> ballFrames;
+    std::vector<ScoreFrame> scoreFrames;
+    std::vector<std::int32_t> team0GoalSteps;
+    std::vector<std::int32_t> team1GoalSteps;
+    std::int32_t spectatedCar = 0;
+    std::int32_t lastBallTouches = 0;
+    std::int32_t takeOverStep = 0;
+    std::int32_t canvasWidth = 1920;
+    std::int32_t canvasHeight = 1080;
+    std::int32_t replayLengthMinutes = 0;
+    std::int32_t replayLengthSeconds = 0;
+    std::int32_t currentMinutes = 0;
+    std::int32_t currentSeconds = 0;
+    bool isWindowOpen = false;
+    std::string menuTitle = "Seatswap";
+};
+
+// The module's shared reference to the console, used by the guard.
+extern std::shared_ptr<CVarManagerWrapper> globalCvars;
