@@ -1,0 +1,78 @@
+#pragma once
+// One game event as the host exposes it: the replay shown in the viewer, an
+// offline match, or free play. The host's handle operations read and write
+// these fields; what needs the world to act goes through the virtual members.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/world/game_objects.h"
+#include "host/value_types.h"
+
+namespace emu {
+
+class GameEvent {
+public:
+    enum class Kind { Replay, Match, Freeplay };
+
+    GameEvent(Kind kind, std::uint64_t serial, std::string mapName);
+    virtual ~GameEvent() = default;
+
+    // One physics step of the world (1/120 s of game time).
+    virtual void step() = 0;
+
+    // The replay shown (only the viewer answers).
+    virtual int replayFps() const { return 0; }
+    virtual int numFrames() const { return 0; }
+    virtual int currentFrame() const { return 0; }
+    virtual void skipToFrame(int /*frame*/) {}
+    // Writes the replay to the file; false with a reason when it cannot.
+    virtual bool exportReplay(const std::filesystem::path& /*file*/, std::string& error) {
+        error = "no replay is shown";
+        return false;
+    }
+
+    // The match (only a match answers).
+    virtual void spawnBot(int /*body*/, const std::string& /*name*/) {}
+    virtual int totalScore() const { return teams[0].score + teams[1].score; }
+    virtual void setScoreAndTime(int team0Score, int team1Score, int seconds) {
+        teams[0].score = team0Score;
+        teams[1].score = team1Score;
+        secondsRemaining = seconds;
+    }
+    virtual void broadcastCountdown(int /*number*/) {}
+    virtual void broadcastGo() {}
+    virtual void resetPickups() {}
+    virtual void setPlayerTeam(ObjectId pri, int team);
+
+    // Lookups by handle; null when the object is not (or no longer) here.
+    Car* findCar(ObjectId id);
+    Car* findCarOfBoost(ObjectId boost);
+    Ball* findBall(ObjectId id);
+    PlayerRecord* findPri(ObjectId id);
+    Team* findTeam(ObjectId id);
+
+    const Kind kind;
+    const ObjectId id;
+    std::string mapName;
+    int playlistId = 0;
+    std::vector<Car> cars;
+    std::vector<PlayerRecord> pris;
+    std::vector<Ball> balls;
+    std::array<Team, 2> teams;
+    int secondsRemaining = 300;
+    int roundCountdown = 0;
+    float gameSpeed = 1.0f;
+    int lobbyEndCountdown = -1;
+    bool randomizedBotLoadouts = true;
+    // The local player's current input (scripts, tests, keyboard and gamepad set it).
+    ControllerInput userInput;
+
+    ObjectId playlistObject() const { return MakeId(ObjectKind::Playlist, SerialOf(id)); }
+    ObjectId replayObject() const { return MakeId(ObjectKind::Replay, SerialOf(id)); }
+    ObjectId controllerObject() const { return MakeId(ObjectKind::Controller, SerialOf(id)); }
+};
+
+}  // namespace emu

@@ -1,0 +1,74 @@
+#pragma once
+// The emulated host with Seatswap loaded, for tests that read like the game:
+// type console lines, press keys, let time pass, look at what was logged and sent.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/emulator.h"
+#include "plugin/module_exports.h"
+#include "plugin/seatswap.h"
+#include "tests/support/temp_folder.h"
+
+namespace seatswap::test {
+
+struct HostSettings {
+    emu::SecondHook secondHook = emu::SecondHook::Add;
+    Vector2 canvasSize{1920, 1080};
+};
+
+class SeatswapHost {
+public:
+    explicit SeatswapHost(HostSettings settings = {}) { start(settings); }
+
+    // A host restarted on the same folder, as after quitting the game.
+    void restart(HostSettings settings = {}) {
+        emulator.reset();
+        start(settings);
+    }
+
+    // The plugin linked into the test, loaded through its exports record like a module.
+    bool loadSeatswap() { return emulator->plugins().loadLinked("seatswap", exports); }
+    Seatswap& seatswap() {
+        auto* plugin = emulator->plugins().instance("seatswap");
+        if (plugin == nullptr) throw std::runtime_error("seatswap is not loaded");
+        return *static_cast<Seatswap*>(plugin);
+    }
+
+    // What the plugins logged (host messages left out).
+    std::vector<std::string> pluginLog() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : emulator->consoleState().transcript())
+            if (entry.kind == emu::TranscriptEntry::Kind::Log && entry.owner != 0) lines.push_back(entry.text);
+        return lines;
+    }
+    // The lines the plugins executed, as they passed them.
+    std::vector<std::string> pluginLines() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : emulator->consoleState().transcript())
+            if (entry.kind == emu::TranscriptEntry::Kind::Line && entry.owner != 0) lines.push_back(entry.text);
+        return lines;
+    }
+    void forgetTranscript() { emulator->consoleState().clearTranscript(); }
+
+    emu::Emulator& operator*() { return *emulator; }
+    emu::Emulator* operator->() { return emulator.get(); }
+
+    TempFolder garage;
+    std::unique_ptr<emu::Emulator> emulator;
+
+private:
+    void start(const HostSettings& settings) {
+        emu::EmulatorOptions options;
+        options.garageFolder = garage.path();
+        options.pluginFolder = SEATSWAP_BINARY_DIR "/bin";
+        options.secondHook = settings.secondHook;
+        options.canvasSize = settings.canvasSize;
+        emulator = std::make_unique<emu::Emulator>(options);
+    }
+};
+
+}  // namespace seatswap::test
