@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "emulator/display.h"
 #include "host/cvar_wrappers.h"
 #include "host/game_wrapper.h"
 
@@ -33,6 +34,8 @@ Emulator::Emulator(EmulatorOptions options)
     pluginHooks.log = [this](const std::string& text) { console_.log(text); };
     plugins_ = std::make_unique<PluginManager>(std::move(pluginHooks));
     plugins_->setPluginFolder(options_.pluginFolder);
+    display_ = std::make_unique<Display>(options_.canvasSize);
+    canvasTarget_ = display_.get();
     registerHostCommands();
     Garage::setHost(this);
 }
@@ -115,10 +118,10 @@ void Emulator::registerHostCommands() {
         }
         console_.error("togglemenu: no menu named " + words[1]);
     });
-    // The game's own commands; the world gives them effect where it has one.
-    for (const char* name : {"unreal_command", "boost", "sv_soccar_enablegoal", "default_right", "default_left",
-                             "default_up", "default_down"})
+    // The game's own commands for the view; they have no effect on the emulated world.
+    for (const char* name : {"default_right", "default_left", "default_up", "default_down"})
         registerGameCommand(name, nullptr);
+    registerWorldCommands();
 }
 
 bool Emulator::isMenuOpen(const std::string& menuName) const {
@@ -135,6 +138,7 @@ std::vector<Garage::Plugin::PluginWindow*> Emulator::openWindows() const {
 // Time
 
 void Emulator::physicsStep() {
+    retired_.clear();
     if (game_) game_->step();
     hooks_.raise(PhysicsStepEvent);
     if (afterPhysicsStep) afterPhysicsStep();
@@ -142,7 +146,7 @@ void Emulator::physicsStep() {
     clock_.runDue();
     if (++stepInFrame_ >= PhysicsStepsPerFrame) {
         stepInFrame_ = 0;
-        drawPluginCanvas();
+        renderFrame();
     }
 }
 
@@ -157,11 +161,14 @@ void Emulator::runFor(double seconds) { steps(static_cast<int>(seconds * Physics
 // The game event
 
 void Emulator::enterGame(std::unique_ptr<GameEvent> event, const std::string& startEvent) {
+    leaveGame();
     game_ = std::move(event);
     if (!startEvent.empty()) hooks_.raise(startEvent);
 }
 
-void Emulator::leaveGame() { game_.reset(); }
+void Emulator::leaveGame() {
+    if (game_) retired_.push_back(std::move(game_));
+}
 
 GameEvent* Emulator::eventOf(Garage::ObjectId id) {
     return game_ && game_->id == id ? game_.get() : nullptr;
@@ -174,16 +181,6 @@ RigidBody* Emulator::bodyOf(Garage::ObjectId id) {
     if (Car* car = game_->findCar(id)) return &car->body;
     if (Ball* ball = game_->findBall(id)) return &ball->body;
     return nullptr;
-}
-
-// Drawing
-
-void Emulator::drawPluginCanvas() {
-    ++canvasFrame_;
-    const Garage::ObjectId canvas = MakeId(ObjectKind::Canvas, canvasFrame_);
-    const std::vector<Drawable> toCall = drawables_;
-    for (const Drawable& d : toCall) d.handler(CanvasWrapper(canvas));
-    if (onRenderFrame) onRenderFrame(canvas);
 }
 
 // Host interface: console variables, commands, log
@@ -486,27 +483,25 @@ ControllerInput Emulator::controllerVehicleInput(Garage::ObjectId controller) {
 
 // Host interface: canvas
 
-Vector2 Emulator::canvasSize(Garage::ObjectId) {
-    return canvasTarget_ != nullptr ? canvasTarget_->size() : options_.canvasSize;
-}
+Vector2 Emulator::canvasSize(Garage::ObjectId) { return canvasTarget_->size(); }
 void Emulator::canvasSetColorBytes(Garage::ObjectId, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    if (canvasTarget_ != nullptr) canvasTarget_->setColorBytes(r, g, b, a);
+    canvasTarget_->setColorBytes(r, g, b, a);
 }
 void Emulator::canvasSetColorLinear(Garage::ObjectId, LinearColor rgba255) {
-    if (canvasTarget_ != nullptr) canvasTarget_->setColorLinear(rgba255);
+    canvasTarget_->setColorLinear(rgba255);
 }
 void Emulator::canvasSetPosition(Garage::ObjectId, Vector2 at) {
-    if (canvasTarget_ != nullptr) canvasTarget_->setPosition(at);
+    canvasTarget_->setPosition(at);
 }
 void Emulator::canvasDrawLine(Garage::ObjectId, Vector2 from, Vector2 to, float width) {
-    if (canvasTarget_ != nullptr) canvasTarget_->drawLine(from, to, width);
+    canvasTarget_->drawLine(from, to, width);
 }
 void Emulator::canvasFillTriangle(Garage::ObjectId, Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255) {
-    if (canvasTarget_ != nullptr) canvasTarget_->fillTriangle(a, b, c, rgba255);
+    canvasTarget_->fillTriangle(a, b, c, rgba255);
 }
 void Emulator::canvasDrawString(Garage::ObjectId, const std::string& text, float xScale, float yScale,
                                 bool dropShadow, bool wrap) {
-    if (canvasTarget_ != nullptr) canvasTarget_->drawString(text, xScale, yScale, dropShadow, wrap);
+    canvasTarget_->drawString(text, xScale, yScale, dropShadow, wrap);
 }
 
 }  // namespace emu

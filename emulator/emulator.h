@@ -11,14 +11,20 @@
 #include <vector>
 
 #include "emulator/console/console.h"
+#include "emulator/drawing/canvas_recorder.h"
 #include "emulator/console/cvar_registry.h"
 #include "emulator/events/event_hooks.h"
 #include "emulator/events/game_clock.h"
+#include "emulator/match/match.h"
 #include "emulator/plugins/plugin_manager.h"
+#include "emulator/replay/recording.h"
+#include "emulator/viewer/replay_viewer.h"
 #include "emulator/world/game_event.h"
 #include "host/host_interface.h"
 
 namespace emu {
+
+class Display;
 
 inline constexpr const char* PhysicsStepEvent = "Function TAGame.EngineShare_TA.EventPostPhysicsStep";
 inline constexpr const char* ReplayStartEvent = "Function TAGame.GameInfo_Replay_TA.InitGame";
@@ -78,15 +84,36 @@ public:
 
     // The game event being played, if any.
     GameEvent* game() { return game_.get(); }
+
+    // The world (emulator_world.cpp): replays in the viewer, matches, free play.
+    static constexpr double MatchLoadingSeconds = 1.0;
+    void openRecording(std::shared_ptr<const Recording> recording, ReplayViewer::Exporter exporter = {});
+    void openDefaultReplay(std::uint64_t seed = 1);
+    bool openScenarioFile(const std::filesystem::path& file, std::uint64_t seed = 1);
+    void startFreeplay(const std::string& map = "Stadium_P");
+    // Opens the match at once, as the open command does after its loading delay.
+    void startMatch(const MatchRequest& request);
+    ReplayViewer* viewer();
+    Match* match();
     // Puts a game event in place and raises its start event (empty: none).
     void enterGame(std::unique_ptr<GameEvent> event, const std::string& startEvent);
     // Back to the main menu: no game event.
     void leaveGame();
     std::uint64_t newSerial() { return nextSerial_++; }
 
-    // Drawing: called once per rendered frame with a canvas handle.
+    // Drawing: each rendered frame calls the drawables on the canvas and runs
+    // one ImGui frame with the open plugin windows (emulator_display.cpp).
     int drawableCount() const { return static_cast<int>(drawables_.size()); }
-    std::function<void(Garage::ObjectId canvas)> onRenderFrame;
+    Display& display() { return *display_; }
+    // The canvas calls of the last rendered frame, in order.
+    const std::vector<CanvasCall>& canvasCalls() const;
+    void setCanvasSize(Vector2 size);
+    // Clicks the text (a button, a checkbox) in a plugin window; false when no open window shows it.
+    bool click(const std::string& windowTitle, const std::string& text);
+    // A picture of the last rendered frame; false when it cannot be written.
+    bool screenshot(const std::filesystem::path& file);
+    // Code run after each rendered frame (the window program presents it).
+    std::function<void()> onRenderFrame;
 
     // Garage::HostInterface
     Garage::ObjectId registerCvar(Garage::OwnerId owner, const std::string& name, const std::string& defaultValue,
@@ -177,7 +204,7 @@ public:
     void canvasDrawString(Garage::ObjectId canvas, const std::string& text, float xScale, float yScale,
                           bool dropShadow, bool wrap) override;
 
-    // The canvas the host draws plugin drawables on; set by the drawing side.
+    // The canvas the host draws plugin drawables on.
     struct CanvasTarget {
         virtual ~CanvasTarget() = default;
         virtual Vector2 size() const = 0;
@@ -188,9 +215,9 @@ public:
         virtual void fillTriangle(Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255) = 0;
         virtual void drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrap) = 0;
     };
-    void setCanvasTarget(CanvasTarget* target) { canvasTarget_ = target; }
-    // Calls every drawable once with the canvas target; returns the canvas handle used.
-    void drawPluginCanvas();
+    // Draws the canvas somewhere else (tests); null: back to the display's canvas.
+    void setCanvasTarget(CanvasTarget* target);
+    void renderFrame();
 
     const EmulatorOptions& options() const { return options_; }
 
@@ -200,6 +227,7 @@ public:
 
 private:
     void registerHostCommands();
+    void registerWorldCommands();
     void physicsStep();
     void forgetOwner(Garage::OwnerId owner);
     GameEvent* eventOf(Garage::ObjectId id);
@@ -214,12 +242,17 @@ private:
     GameClock clock_;
     std::unique_ptr<PluginManager> plugins_;
     std::unique_ptr<GameEvent> game_;
+    // Game events left during a step; they go at the start of the next one.
+    std::vector<std::unique_ptr<GameEvent>> retired_;
+    bool limitedBoost_ = true;
+    bool goalsEnabled_ = true;
     std::vector<std::string> gameCommands_;
     struct Drawable {
         Garage::OwnerId owner;
         Garage::DrawableHandler handler;
     };
     std::vector<Drawable> drawables_;
+    std::unique_ptr<Display> display_;
     CanvasTarget* canvasTarget_ = nullptr;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t canvasFrame_ = 0;

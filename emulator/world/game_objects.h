@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "emulator/physics/physics_world.h"
 #include "host/host_interface.h"
 #include "host/value_types.h"
 
@@ -34,12 +35,8 @@ constexpr ObjectId MakeId(ObjectKind kind, std::uint64_t serial) {
 constexpr ObjectKind KindOf(ObjectId id) { return static_cast<ObjectKind>(id >> 56); }
 constexpr std::uint64_t SerialOf(ObjectId id) { return id & ((ObjectId{1} << 56) - 1); }
 
-struct RigidBody {
-    Vector location;
-    Vector velocity;
-    Rotator rotation;
-    Vector angularVelocity;
-};
+// The same state the simulation moves.
+using RigidBody = RigidBodyState;
 
 struct PlayerRecord {
     ObjectId id = 0;

@@ -1,0 +1,31 @@
+// The emulator's rendered frames: plugin drawables on the canvas, plugin
+// windows in the ImGui overlay, and pictures of it all.
+
+#include "emulator/display.h"
+#include "emulator/emulator.h"
+
+namespace emu {
+
+void Emulator::renderFrame() {
+    ++canvasFrame_;
+    display_->canvas().beginFrame();
+    const Garage::ObjectId canvas = MakeId(ObjectKind::Canvas, canvasFrame_);
+    const std::vector<Drawable> toCall = drawables_;
+    for (const Drawable& d : toCall) d.handler(CanvasWrapper(canvas));
+    display_->runImGuiFrame(openWindows(), 1.0f / FramesPerSecond);
+    if (onRenderFrame) onRenderFrame();
+}
+
+void Emulator::setCanvasTarget(CanvasTarget* target) { canvasTarget_ = target != nullptr ? target : display_.get(); }
+
+const std::vector<CanvasCall>& Emulator::canvasCalls() const { return display_->canvas().calls(); }
+
+void Emulator::setCanvasSize(Vector2 size) { display_->canvas().resize(size); }
+
+bool Emulator::click(const std::string& windowTitle, const std::string& text) {
+    return display_->overlay().clickText(windowTitle, text);
+}
+
+bool Emulator::screenshot(const std::filesystem::path& file) { return display_->screenshot(file, game_.get()); }
+
+}  // namespace emu
