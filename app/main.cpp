@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && !args[0].starts_with("--")) args.erase(args.begin());
     try {
         if (subcommand == "demo") return garage_emu::RunDemo(self, args);
+        if (subcommand == "replay-info") return garage_emu::RunReplayInfoCommand(args);
         std::fprintf(stderr, "garage-emu: unknown subcommand '%s'\n", subcommand.c_str());
         PrintUsage(stderr);
         return 2;

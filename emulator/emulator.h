@@ -90,6 +90,8 @@ public:
     void openRecording(std::shared_ptr<const Recording> recording, ReplayViewer::Exporter exporter = {});
     void openDefaultReplay(std::uint64_t seed = 1);
     bool openScenarioFile(const std::filesystem::path& file, std::uint64_t seed = 1);
+    // A real replay file; a file that cannot be read is refused with one clear error.
+    bool openReplayFile(const std::filesystem::path& file, std::uint64_t seed = 1);
     void startFreeplay(const std::string& map = "Stadium_P");
     // Opens the match at once, as the open command does after its loading delay.
     void startMatch(const MatchRequest& request);

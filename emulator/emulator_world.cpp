@@ -7,6 +7,7 @@
 #include "emulator/match/open_command.h"
 #include "emulator/replay/recording_generator.h"
 #include "emulator/replay/scenario.h"
+#include "emulator/viewer/replay_sources.h"
 
 namespace emu {
 
@@ -18,17 +19,30 @@ void Emulator::openRecording(std::shared_ptr<const Recording> recording, ReplayV
 }
 
 void Emulator::openDefaultReplay(std::uint64_t seed) {
-    openRecording(std::make_shared<const Recording>(generateRecording(defaultScenario(), seed)));
+    auto recording = std::make_shared<const Recording>(generateRecording(defaultScenario(), seed));
+    openRecording(recording, ComposedFileExporter(*recording));
 }
 
 bool Emulator::openScenarioFile(const std::filesystem::path& file, std::uint64_t seed) {
     try {
-        openRecording(std::make_shared<const Recording>(generateRecording(loadScenario(file), seed)));
+        auto recording = std::make_shared<const Recording>(generateRecording(loadScenario(file), seed));
+        openRecording(recording, ComposedFileExporter(*recording));
         return true;
     } catch (const std::exception& problem) {
         console_.error(file.string() + ": " + problem.what());
         return false;
     }
+}
+
+bool Emulator::openReplayFile(const std::filesystem::path& file, std::uint64_t seed) {
+    std::string error;
+    auto replay = LoadReplayFile(file, seed, error);
+    if (!replay) {
+        console_.error(error);
+        return false;
+    }
+    openRecording(replay->recording, replay->exporter);
+    return true;
 }
 
 ReplayViewer* Emulator::viewer() { return dynamic_cast<ReplayViewer*>(game_.get()); }

@@ -249,6 +249,10 @@ std::vector<std::uint8_t> EncodeReplay(const ReplayFile& replay) {
 }
 
 std::string SaveReplayFile(const ReplayFile& replay, const std::filesystem::path& path) {
+    return SaveReplayBytes(EncodeReplay(replay), path);
+}
+
+std::string SaveReplayBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
     const std::string name = path.string();
     if (!path.has_filename()) return name + ": cannot write (not a file name)";
     std::error_code error;
@@ -257,7 +261,6 @@ std::string SaveReplayFile(const ReplayFile& replay, const std::filesystem::path
         if (error) return name + ": cannot create its folder (" + error.message() + ")";
     }
 
-    const auto bytes = EncodeReplay(replay);
     const auto temporary = path.parent_path() / ("." + path.filename().string() + ".partial-" + RandomSuffix());
     std::FILE* file = std::fopen(temporary.c_str(), "wbx");
     if (file == nullptr) return name + ": cannot write (" + std::strerror(errno) + ")";

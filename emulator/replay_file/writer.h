@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,7 @@ std::uint64_t SizeWordOf(const PropertyValue& value);
 // file beside it that is then renamed, so a failed write leaves no partial file.
 // Returns the error naming the path, empty when written.
 [[nodiscard]] std::string SaveReplayFile(const ReplayFile& replay, const std::filesystem::path& path);
+// The same for bytes that already make a file, written unchanged.
+[[nodiscard]] std::string SaveReplayBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
 
 }  // namespace emu::replay_file

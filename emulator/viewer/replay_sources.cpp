@@ -1,0 +1,113 @@
+#include "emulator/viewer/replay_sources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "emulator/replay/recording_generator.h"
+#include "emulator/replay/scenario.h"
+#include "emulator/replay_file/playlist_inference.h"
+#include "emulator/replay_file/reader.h"
+#include "emulator/replay_file/replay_composer.h"
+#include "emulator/replay_file/writer.h"
+
+namespace emu {
+
+// Generated replays as files
+
+replay_file::ReplayFacts FactsOfRecording(const Recording& recording) {
+    replay_file::ReplayFacts facts;
+    facts.mapName = recording.mapName;
+    facts.numFrames = recording.frameCount();
+    facts.recordFps = static_cast<float>(recording.fps);
+    int perTeam[2] = {0, 0};
+    if (!recording.frames.empty()) {
+        for (const CarSample& sample : recording.frames.back().cars) {
+            const RecordedCar& car = recording.cars[static_cast<std::size_t>(sample.actorId)];
+            facts.players.push_back({car.ownerName, car.team});
+            if (car.team == 0 || car.team == 1) ++perTeam[car.team];
+        }
+    }
+    facts.teamSize = std::max({perTeam[0], perTeam[1], 1});
+    for (const RecordedGoal& goal : recording.goals) {
+        facts.goals.push_back({goal.frame, goal.scorerName, goal.team});
+        facts.tickMarks.push_back({goal.team == 0 ? "Team0Goal" : "Team1Goal", static_cast<std::uint32_t>(goal.frame)});
+    }
+    for (const std::uint32_t frame : recording.userKeyframes) facts.tickMarks.push_back({"User", frame});
+    return facts;
+}
+
+ReplayViewer::Exporter ComposedFileExporter(const Recording& recording) {
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+        replay_file::EncodeReplay(replay_file::ComposeReplay(FactsOfRecording(recording))));
+    return [bytes](const std::filesystem::path& file, std::string& error) {
+        error = replay_file::SaveReplayBytes(*bytes, file);
+        return error.empty();
+    };
+}
+
+// Real replay files
+
+Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint64_t seed) {
+    Scenario scenario;
+    scenario.mapName = facts.mapName.value_or("Stadium_P");
+    scenario.playlistId = replay_file::InferPlaylistId(scenario.mapName, facts.teamSize);
+    scenario.fps = std::clamp(static_cast<int>(std::lround(facts.recordFps.value_or(30.0f))), 1, 120);
+    const int frames = std::max(1, facts.numFrames.value_or(1));
+    // The generator plays at least a second; a shorter replay keeps its first frames.
+    scenario.lengthSeconds = std::clamp(static_cast<double>(frames) / scenario.fps, 1.0, 3600.0);
+    for (const auto& player : facts.players)
+        scenario.players.push_back({player.name, 23, player.team == 1 ? 1 : 0});
+    if (scenario.players.empty()) {
+        // No player records in the file: the team size's worth of unnamed players on each side.
+        const int perTeam = std::clamp(facts.teamSize.value_or(1), 1, 4);
+        for (int team = 0; team < 2; ++team)
+            for (int i = 0; i < perTeam; ++i)
+                scenario.players.push_back(
+                    {(team == 0 ? "Blue " : "Orange ") + std::to_string(i + 1), 23, team});
+    }
+    for (const auto& goal : facts.goals) {
+        const double at = static_cast<double>(goal.frame) / scenario.fps;
+        if (at > 0 && at < scenario.lengthSeconds) scenario.goals.push_back({at, goal.team == 1 ? 1 : 0});
+    }
+    std::sort(scenario.goals.begin(), scenario.goals.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    for (const std::uint32_t frame : replay_file::UserTickFrames(facts.tickMarks))
+        scenario.userKeyframes.push_back({0, frame});
+
+    Recording recording = generateRecording(scenario, seed);
+    if (recording.frameCount() > frames) recording.frames.resize(static_cast<std::size_t>(frames));
+    recording.mapName = scenario.mapName;
+    return recording;
+}
+
+std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open the file";
+        return std::nullopt;
+    }
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                   std::istreambuf_iterator<char>());
+    const replay_file::ReplayRead read = replay_file::ReadReplay(*bytes, file.string());
+    if (!read.ok()) {
+        error = read.error;
+        return std::nullopt;
+    }
+    ViewerReplay replay;
+    try {
+        replay.recording =
+            std::make_shared<const Recording>(GeneratedRecordingFor(replay_file::FactsOf(*read.replay), seed));
+    } catch (const std::exception& problem) {
+        error = file.string() + ": " + problem.what();
+        return std::nullopt;
+    }
+    replay.exporter = [bytes](const std::filesystem::path& target, std::string& why) {
+        why = replay_file::SaveReplayBytes(*bytes, target);
+        return why.empty();
+    };
+    return replay;
+}
+
+}  // namespace emu
