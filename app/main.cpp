@@ -18,6 +18,8 @@ void PrintUsage(std::FILE* to) {
                  "subcommands:\n"
                  "  demo [--out DIR]        load Seatswap like the host does and show it at work (default)\n"
                  "  replay-info FILE        print what the emulator reads from a replay file, as JSON\n"
+                 "  replay-frames FILE [--from N] [--to M]\n"
+                 "                          print the replay's decoded frames, one JSON object per line\n"
                  "\n"
                  "Run 'garage-emu SUBCOMMAND --help' for a subcommand's options.\n");
 }
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     try {
         if (subcommand == "demo") return garage_emu::RunDemo(self, args);
         if (subcommand == "replay-info") return garage_emu::RunReplayInfoCommand(args);
+        if (subcommand == "replay-frames") return garage_emu::RunReplayFramesCommand(args);
         std::fprintf(stderr, "garage-emu: unknown subcommand '%s'\n", subcommand.c_str());
         PrintUsage(stderr);
         return 2;

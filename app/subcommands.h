@@ -9,5 +9,6 @@ namespace garage_emu {
 
 int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& args);
 int RunReplayInfoCommand(const std::vector<std::string>& args);
+int RunReplayFramesCommand(const std::vector<std::string>& args);
 
 }  // namespace garage_emu

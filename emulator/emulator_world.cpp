@@ -42,6 +42,9 @@ bool Emulator::openReplayFile(const std::filesystem::path& file, std::uint64_t s
         return false;
     }
     openRecording(replay->recording, replay->exporter);
+    if (!replay->generatedMotionReason.empty())
+        console_.log("replay " + file.filename().string() + " plays with generated motion: " +
+                     replay->generatedMotionReason);
     return true;
 }
 

@@ -50,14 +50,14 @@ bool BallTouchInference::creditedRecently(float time, float window, std::int32_t
     });
 }
 
-void BallTouchInference::credit(float time, std::int32_t player, std::int32_t team, std::vector<PlayerRecord>& players) {
+void BallTouchInference::credit(float time, std::int32_t player, std::int32_t team, std::vector<DecodedPlayer>& players) {
     if (creditedRecently(time, kTouchWindow, player, -1)) return;
     ++players[static_cast<std::size_t>(player)].ballTouches;
     recent_.push_back(Credit{player, team, time});
 }
 
 void BallTouchInference::onFrame(float time, std::span<CarState> cars, std::span<const BallTouchSample> balls,
-                                 std::vector<PlayerRecord>& players) {
+                                 std::vector<DecodedPlayer>& players) {
     std::erase_if(recent_, [&](const Credit& c) { return time - c.time >= kTeamLag; });
     for (const BallTouchSample& ball : balls) {
         BallHistory& history = historyOf(ball.actor);

@@ -34,7 +34,7 @@ class BallTouchInference {
 public:
     // Credits the frame's touches to the players and writes every car's running count.
     void onFrame(float time, std::span<CarState> cars, std::span<const BallTouchSample> balls,
-                 std::vector<PlayerRecord>& players);
+                 std::vector<DecodedPlayer>& players);
 
 private:
     struct Candidate {
@@ -64,7 +64,7 @@ private:
     // Cars with a player within `reach` of the ball, nearest first.
     static std::vector<Candidate> carsWithin(std::span<const CarState> cars, const Vector& ball, float reach);
     BallHistory& historyOf(std::int32_t actor);
-    void credit(float time, std::int32_t player, std::int32_t team, std::vector<PlayerRecord>& players);
+    void credit(float time, std::int32_t player, std::int32_t team, std::vector<DecodedPlayer>& players);
     bool creditedRecently(float time, float window, std::int32_t player, std::int32_t team) const;
 
     std::vector<BallHistory> balls_;

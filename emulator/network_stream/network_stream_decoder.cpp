@@ -136,7 +136,7 @@ private:
             case ActorKind::Ball: liveBalls_.push_back(actorId); break;
             case ActorKind::Player:
                 actor.player = static_cast<std::int32_t>(out_.players.size());
-                out_.players.push_back(PlayerRecord{actor.life, {}, -1, 0});
+                out_.players.push_back(DecodedPlayer{actor.life, {}, -1, 0});
                 break;
             default: break;
         }

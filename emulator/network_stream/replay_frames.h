@@ -60,7 +60,7 @@ struct ActorLife {
     std::int32_t deletedFrame = -1;  // -1: still live after the last frame
 };
 
-struct PlayerRecord {
+struct DecodedPlayer {
     std::int32_t actor = -1;  // index into DecodedReplay::actors
     std::string name;         // UTF-8; the last name the stream sent
     std::int32_t team = -1;   // team at the player's last frame
@@ -72,7 +72,7 @@ struct DecodedReplay {
     std::vector<CarState> cars;    // the cars of every frame, frame after frame
     std::vector<BallState> balls;  // likewise for the balls
     std::vector<ActorLife> actors;
-    std::vector<PlayerRecord> players;
+    std::vector<DecodedPlayer> players;
     std::string error;  // empty when every frame decoded; otherwise frames holds those before the error
 
     bool ok() const { return error.empty(); }

@@ -96,12 +96,16 @@ std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, st
         return std::nullopt;
     }
     ViewerReplay replay;
-    try {
-        replay.recording =
-            std::make_shared<const Recording>(GeneratedRecordingFor(replay_file::FactsOf(*read.replay), seed));
-    } catch (const std::exception& problem) {
-        error = file.string() + ": " + problem.what();
-        return std::nullopt;
+    if (auto decoded = DecodedRecordingFor(*read.replay, replay.generatedMotionReason)) {
+        replay.recording = std::make_shared<const Recording>(std::move(*decoded));
+    } else {
+        try {
+            replay.recording =
+                std::make_shared<const Recording>(GeneratedRecordingFor(replay_file::FactsOf(*read.replay), seed));
+        } catch (const std::exception& problem) {
+            error = file.string() + ": " + problem.what();
+            return std::nullopt;
+        }
     }
     replay.exporter = [bytes](const std::filesystem::path& target, std::string& why) {
         why = replay_file::SaveReplayBytes(*bytes, target);

@@ -1,8 +1,9 @@
 #pragma once
 // Where the viewer's replays come from: a generated recording, which exports
 // as a file composed from what it shows, or a real replay file, which exports
-// as its own bytes and whose motion is generated from its players, length and
-// goals (the network stream is decoded elsewhere).
+// as its own bytes and moves as its network stream recorded it (or, when the
+// stream cannot be decoded, with motion generated from its players, length
+// and goals).
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,8 @@ namespace emu {
 struct ViewerReplay {
     std::shared_ptr<const Recording> recording;
     ReplayViewer::Exporter exporter;
+    // Empty when the replay moves as recorded; else why its motion is generated.
+    std::string generatedMotionReason;
 };
 
 // What a replay file made from the recording states: map, length, frame rate,
@@ -33,5 +36,9 @@ std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, st
 // A recording with the file's map, frame rate, frame count, players, goals and
 // "User" keyframes, whose motion is generated.
 Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint64_t seed);
+
+// The recording the file's network stream tells; nothing, with the reason, when
+// the stream is missing, empty or cannot be decoded to its end.
+std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file, std::string& reason);
 
 }  // namespace emu

@@ -12,7 +12,7 @@ namespace {
 using emu::BallTouchInference;
 using emu::BallTouchSample;
 using emu::CarState;
-using emu::PlayerRecord;
+using emu::DecodedPlayer;
 
 constexpr float kFrame = 1.0f / 30;
 
@@ -46,7 +46,7 @@ protected:
     int touchesOf(int player) const { return players_[player].ballTouches; }
 
     BallTouchInference touches_;
-    std::vector<PlayerRecord> players_;
+    std::vector<DecodedPlayer> players_;
     std::vector<CarState> cars_;
     float time_ = 10;
 };

@@ -90,7 +90,7 @@ TEST(CorpusDecode, PlayersAtTheEndMatchTheHeadersPlayerStats) {
         for (const auto& expected : file.facts.players) {
             const auto& players = file.decoded.players;
             const auto found = std::find_if(players.rbegin(), players.rend(),
-                                            [&](const emu::PlayerRecord& p) { return p.name == expected.name; });
+                                            [&](const emu::DecodedPlayer& p) { return p.name == expected.name; });
             ASSERT_NE(found, players.rend()) << expected.name;
             EXPECT_EQ(found->team, expected.team) << expected.name;
         }
@@ -199,7 +199,7 @@ TEST(CorpusDecode, InferredTouchesAgreeWithTheGoalScorers) {
             ++goals;
             const auto last = std::find_if(credits.rbegin(), credits.rend(), [&](const auto& c) { return c.first <= goal.frame; });
             if (last == credits.rend()) continue;
-            const emu::PlayerRecord& toucher = decoded.players[static_cast<std::size_t>(last->second)];
+            const emu::DecodedPlayer& toucher = decoded.players[static_cast<std::size_t>(last->second)];
             if (toucher.name == goal.playerName || toucher.team != goal.team) ++agreeing;
         }
     }

@@ -6,16 +6,17 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "emulator/emulator.h"
 #include "emulator/replay_file/reader.h"
 #include "emulator/replay_file/replay_facts.h"
+#include "emulator/replay_file/writer.h"
 #include "host/game_wrapper.h"
 #include "tests/support/corpus.h"
 #include "tests/support/temp_folder.h"
 
 using testing::HasSubstr;
-using testing::UnorderedElementsAreArray;
 
 namespace emu {
 namespace {
@@ -59,17 +60,42 @@ TEST_F(ViewerFilesTest, EveryCorpusFilePlaysWithItsMapLengthAndPlayers) {
         if (!facts["mapName"].is_null()) {
             EXPECT_EQ(game.GetCurrentMap(), facts["mapName"].get<std::string>());
         }
-        std::vector<std::pair<std::string, int>> expectedPlayers, shownPlayers;
+        // Every player who finished the match drove one of the replay's cars, on the team the header gives.
+        std::set<std::pair<std::string, int>> drivers;
+        for (const RecordedCar& car : emulator.viewer()->timeline().recording().cars)
+            drivers.emplace(car.ownerName, car.team);
         for (const auto& player : facts["players"])
-            expectedPlayers.emplace_back(player["name"].get<std::string>(), player["team"].get<int>());
-        auto cars = replay().GetCars();
-        for (int i = 0; i < cars.Count(); ++i)
-            shownPlayers.emplace_back(cars.Get(i).GetOwnerName(), cars.Get(i).GetTeamNum2());
-        if (!expectedPlayers.empty()) {
-            EXPECT_THAT(shownPlayers, UnorderedElementsAreArray(expectedPlayers));
-        }
+            EXPECT_TRUE(drivers.contains({player["name"].get<std::string>(), player["team"].get<int>()}))
+                << player["name"];
         emulator.runFor(1);
     }
+}
+
+TEST_F(ViewerFilesTest, ARealReplayMovesAsItsStreamRecorded) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    ASSERT_TRUE(emulator.openReplayFile(seatswap::test::ReplayCorpus() / "a184.replay"));
+    EXPECT_TRUE(emulator.log().empty()) << testing::PrintToString(emulator.log());
+    const Recording& recording = emulator.viewer()->timeline().recording();
+    ASSERT_EQ(recording.frameCount(), 604);
+    replay().SkipToFrame(300);
+    auto cars = replay().GetCars();
+    ASSERT_GT(cars.Count(), 0);
+    const CarSample& recorded = recording.frames[300].cars[0];
+    EXPECT_EQ(cars.Get(0).GetLocation().X, recorded.body.location.X);
+    EXPECT_EQ(cars.Get(0).GetRotation().Yaw, recorded.body.rotation.Yaw);
+}
+
+TEST_F(ViewerFilesTest, AStreamThatCannotBeDecodedPlaysWithGeneratedMotionAndSaysSo) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    auto read = replay_file::ReadReplayFile(seatswap::test::ReplayCorpus() / "a184.replay");
+    ASSERT_TRUE(read.ok());
+    read.replay->networkStream.resize(read.replay->networkStream.size() / 2);
+    const auto damaged = garage.path() / "half-stream.replay";
+    ASSERT_EQ(replay_file::SaveReplayFile(*read.replay, damaged), "");
+    ASSERT_TRUE(emulator.openReplayFile(damaged));
+    ASSERT_EQ(emulator.log().size(), 1u);
+    EXPECT_THAT(emulator.log()[0], HasSubstr("half-stream.replay plays with generated motion"));
+    EXPECT_EQ(replay().GetReplay().GetNumFrames(), 604);
 }
 
 TEST_F(ViewerFilesTest, DamagedFilesAreRefusedWithOneErrorNamingThem) {

@@ -1,0 +1,86 @@
+// A real replay's recording, from its decoded network stream.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "emulator/network_stream/network_stream_decoder.h"
+#include "emulator/network_stream/replay_file_input.h"
+#include "emulator/replay_file/playlist_inference.h"
+#include "emulator/viewer/replay_sources.h"
+
+namespace emu {
+
+namespace {
+
+// A car's team for the whole of its life: the first one it is seen with, else its player's last.
+int TeamOfActor(const DecodedReplay& decoded, int actor, int player) {
+    for (const CarState& car : decoded.cars)
+        if (car.actor == actor && car.team >= 0) return car.team;
+    const int last = player >= 0 ? decoded.players[static_cast<std::size_t>(player)].team : -1;
+    return last >= 0 ? last : 0;
+}
+
+}  // namespace
+
+std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file, std::string& reason) {
+    const DecodedReplay decoded = DecodeNetworkStream(FromReplayFile(file));
+    if (!decoded.ok()) {
+        reason = "its network stream cannot be decoded (" + decoded.error + ")";
+        return std::nullopt;
+    }
+    if (decoded.frames.empty()) {
+        reason = "it has no recorded frames";
+        return std::nullopt;
+    }
+    const replay_file::ReplayFacts facts = replay_file::FactsOf(file);
+
+    Recording recording;
+    recording.fps = std::clamp(static_cast<int>(std::lround(facts.recordFps.value_or(30.0f))), 1, 120);
+    recording.mapName = facts.mapName.value_or("");
+    recording.playlistId = replay_file::InferPlaylistId(recording.mapName, facts.teamSize);
+    recording.userKeyframes = replay_file::UserTickFrames(facts.tickMarks);
+    for (const auto& goal : facts.goals) recording.goals.push_back({goal.frame, goal.team, goal.playerName});
+
+    // Cars in order of arrival; only cars that carry a player are the replay's cars.
+    std::map<int, int> recordedIndex;
+    const float startTime = decoded.frames.front().time;
+    float lastTime = 0;
+    recording.frames.reserve(decoded.frames.size());
+    for (const FrameState& state : decoded.frames) {
+        RecordedFrame frame;
+        frame.time = std::max(lastTime, state.time - startTime);
+        lastTime = frame.time;
+        for (const CarState& car : decoded.carsOf(state)) {
+            if (car.player < 0) continue;
+            auto [known, isNew] = recordedIndex.try_emplace(car.actor, static_cast<int>(recording.cars.size()));
+            if (isNew) {
+                RecordedCar actor;
+                actor.ownerName = decoded.players[static_cast<std::size_t>(car.player)].name;
+                actor.team = TeamOfActor(decoded, car.actor, car.player);
+                recording.cars.push_back(actor);
+            }
+            CarSample sample;
+            sample.actorId = known->second;
+            sample.body = {car.location, car.velocity, car.rotation, car.angularVelocity};
+            sample.steer = car.steer;
+            sample.throttle = car.throttle;
+            sample.handbrake = car.handbrake;
+            sample.boostAmount = static_cast<float>(car.boost) / 255.0f;
+            sample.ballTouches = car.ballTouches;
+            frame.cars.push_back(sample);
+        }
+        std::sort(frame.cars.begin(), frame.cars.end(),
+                  [](const CarSample& a, const CarSample& b) { return a.actorId < b.actorId; });
+        if (const auto balls = decoded.ballsOf(state); !balls.empty())
+            frame.ball = RigidBodyState{balls[0].location, balls[0].velocity, balls[0].rotation, balls[0].angularVelocity};
+        frame.team0Score = state.team0Score;
+        frame.team1Score = state.team1Score;
+        frame.secondsRemaining = state.secondsRemaining;
+        frame.roundCountdown = state.roundCountdown;
+        recording.frames.push_back(std::move(frame));
+    }
+    return recording;
+}
+
+}  // namespace emu
