@@ -1,15 +1,207 @@
-// Not built yet: the handlers are registered and do nothing.
+// The conversion driver: steps the replay shown in the viewer and captures
+// every physics step into the store, then has the match launched.
+
+#include <string>
 
 #include "plugin/seatswap.h"
 
-void Seatswap::ReplaySave(std::string, CVarWrapper) {}
+namespace {
 
-void Seatswap::SaveFrame(std::string) {}
+// Built once: SaveFrame looks its variables up at every physics step, and a
+// name made from a literal at each call would allocate.
+const std::string PhysicsStepEvent = "Function TAGame.EngineShare_TA.EventPostPhysicsStep";
+const std::string ReplayStartEvent = "Function TAGame.GameInfo_Replay_TA.InitGame";
+const std::string GameStartEvent = "Function Engine.GameInfo.InitGame";
+const std::string ReplaySaveVariable = "takeOver_replaySave";
+const std::string ConvertVariable = "takeOver_convert";
+const std::string ConvertKeyframesVariable = "takeOver_convertKeyframes";
+const std::string TimeBeforeKeyframeVariable = "takeOver_timeBeforKeyframe";
+const std::string TimeAfterKeyframeVariable = "takeOver_timeAfterKeyframe";
+const std::string ResolutionVariable = "takeOver_resolution";
 
-void Seatswap::SaveCar(std::int32_t) {}
+constexpr float NormalSpeed = 1.0f;
+constexpr float FastForwardSpeed = 500000.0f;
+constexpr float AutoConvertDelay = 4.0f;
 
-void Seatswap::Convert(std::string, CVarWrapper) {}
+// A new capture starts from empty series; the header recording refills the rest.
+void ResetCaptureStore(Seatswap& plugin) {
+    plugin.carNames.clear();
+    plugin.carBodies.clear();
+    plugin.carTeams.clear();
+    plugin.carFrames.clear();
+    plugin.ballFrames.clear();
+    plugin.team0GoalSteps.clear();
+    plugin.team1GoalSteps.clear();
+    plugin.scoreFrames.clear();
+    plugin.playlistId = 0;
+    plugin.gameModeName.clear();
+    plugin.extraGametags.clear();
+    plugin.captureCount = 0;
+}
 
-void Seatswap::AutoConvert(std::string, CVarWrapper) {}
+}  // namespace
 
-void Seatswap::IsInReplay(std::string) {}
+// Capture command
+
+void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
+    if (!variable.getBoolValue()) return;
+    if (!game->IsInReplay()) {
+        game->UnhookEvent(PhysicsStepEvent);
+        game->GetGameEventAsReplay().SetGameSpeed(NormalSpeed);
+        Log("you must be in a replay to execute this command");
+        cvars->getCvar(ReplaySaveVariable).setValue(0);
+        return;
+    }
+    if (variable.getIntValue() != 1) {
+        game->UnhookEvent(PhysicsStepEvent);
+        game->GetGameEventAsReplay().SetGameSpeed(NormalSpeed);
+        return;
+    }
+    if (!guard.CheckIncompatiblePlugins()) return;
+
+    replayFrameCount = game->GetGameEventAsReplay().GetReplay().GetNumFrames();
+    ResetCaptureStore(*this);
+    OneTimeSaves();
+    game->GetGameEventAsReplay().SkipToFrame(0);
+    game->HookEvent(PhysicsStepEvent, [this](std::string eventName) { SaveFrame(std::move(eventName)); });
+    Log("Amount of Frames in Replay " + std::to_string(replayFrameCount));
+}
+
+// One physics step of the capture
+
+void Seatswap::SaveFrame(std::string /*eventName*/) {
+    if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) return;
+    if (!game->IsInReplay()) {
+        game->UnhookEvent(PhysicsStepEvent);
+        Log("is unhooked");
+        CVarWrapper convert = cvars->getCvar(ConvertVariable);
+        if (convert.getBoolValue()) convert.setValue(0);
+        cvars->getCvar(ReplaySaveVariable).setValue(0);
+        return;
+    }
+    ReplayServerWrapper replay = game->GetGameEventAsReplay();
+
+    // Keyframe marks, and the keyframe windows
+    if (!keyframes.empty()) {
+        const auto keyframeCount = static_cast<std::int32_t>(keyframes.size());
+        if (nextKeyframeCursor < keyframeCount &&
+            replay.GetCurrentReplayFrame() >= keyframes[static_cast<std::size_t>(nextKeyframeCursor)]) {
+            keyframeCaptureIndices.push_back(captureCount);
+            ++nextKeyframeCursor;
+        }
+        if (cvars->getCvar(ConvertKeyframesVariable).getBoolValue()) {
+            const std::int32_t keyframe = keyframes[static_cast<std::size_t>(keyframeWindowCursor)];
+            const std::int32_t fps = replay.GetReplayFPS();
+            const std::int32_t windowStart = keyframe - cvars->getCvar(TimeBeforeKeyframeVariable).getIntValue() * fps;
+            const std::int32_t windowEnd = keyframe + cvars->getCvar(TimeAfterKeyframeVariable).getIntValue() * fps;
+            const std::int32_t frame = replay.GetCurrentReplayFrame();
+            // A window that starts after the replay's last frame is never reached:
+            // at the end the step is captured and ends the capture, rather than
+            // fast-forwarding a replay that no longer moves, for ever.
+            if (frame < windowStart && frame < replayFrameCount - 1) {
+                replay.SetGameSpeed(FastForwardSpeed);
+                return;
+            }
+            if (replay.GetCurrentReplayFrame() > windowEnd) ++keyframeWindowCursor;
+        }
+    }
+
+    // Capture speed, set at the first step and after every fast-forward
+    const float captureSpeed = cvars->getCvar(ResolutionVariable).getFloatValue();
+    if (replay.GetGameSpeed() != captureSpeed) replay.SetGameSpeed(captureSpeed);
+
+    // Score and clock
+    ArrayWrapper<TeamWrapper> teams = replay.GetTeams();
+    const std::int32_t team0Score = teams.Get(0).GetScore();
+    const std::int32_t team1Score = teams.Get(1).GetScore();
+    const std::int32_t roundCountdown = replay.GetReplicatedRoundCountDownNumber();
+    const std::int32_t secondsRemaining = replay.GetSecondsRemaining();
+    const std::int32_t replayFrame = replay.GetCurrentReplayFrame();
+    scoreFrames.push_back(ScoreFrame{secondsRemaining, team1Score, team0Score, roundCountdown, replayFrame});
+
+    // Ball
+    if (replay.GetGameBalls().Count() > 0) {
+        BallWrapper ball = replay.GetBall();
+        ballFrames.push_back(
+            BallFrame{ball.GetLocation(), ball.GetVelocity(), ball.GetRotation(), ball.GetAngularVelocity()});
+    } else {
+        ballFrames.push_back(BallFrame{});
+    }
+
+    // Cars, in header order, found by owner name
+    ArrayWrapper<CarWrapper> cars = replay.GetCars();
+    const int shownCars = cars.Count();
+    for (const std::string& name : carNames) {
+        int found = -1;
+        for (int j = 0; j < shownCars && found < 0; ++j)
+            if (cars.Get(j).GetOwnerName() == name) found = j;
+        if (found >= 0) SaveCar(found);
+        else carFrames.push_back(PlaceholderCarFrame());
+    }
+
+    ++captureCount;
+
+    // End of the replay, or past the last keyframe window
+    const std::int32_t lastFrame = replay.GetCurrentReplayFrame();
+    const bool complete = lastFrame >= replayFrameCount - 1 ||
+                          (!keyframes.empty() && keyframeWindowCursor >= static_cast<std::int32_t>(keyframes.size()));
+    if (!complete) return;
+    game->UnhookEvent(PhysicsStepEvent);
+    Log("is unhooked");
+    replay.SetGameSpeed(NormalSpeed);
+    if (cvars->getCvar(ConvertVariable).getBoolValue()) cvars->executeCommand("takeOver_privateMatch 1", true);
+    cvars->getCvar(ReplaySaveVariable).setValue(0);
+}
+
+void Seatswap::SaveCar(std::int32_t carIndex) {
+    CarWrapper car = game->GetGameEventAsReplay().GetCars().Get(carIndex);
+    CarFrame frame;
+    frame.location = car.GetLocation();
+    frame.velocity = car.GetVelocity();
+    frame.rotation = car.GetRotation();
+    frame.angularVelocity = car.GetAngularVelocity();
+    frame.steer = static_cast<float>(car.GetReplicatedSteer());
+    frame.throttle = static_cast<float>(car.GetReplicatedThrottle());
+    frame.handbrake = car.GetbReplicatedHandbrake() != 0;
+    BoostWrapper boost = car.GetBoostComponent();
+    frame.boostAmount = boost.IsNull() ? 0.0f : boost.GetCurrentBoostAmount();
+    frame.boostCheap = car.IsBoostCheap();
+    frame.ballTouches = car.GetPRI().GetBallTouches();
+    frame.team = car.GetTeamNum2();
+    frame.valid = true;
+    carFrames.push_back(frame);
+}
+
+// Full and automatic conversion
+
+void Seatswap::Convert(std::string /*oldValue*/, CVarWrapper variable) {
+    if (!variable.getBoolValue()) return;
+    if (game->IsInReplay()) cvars->executeCommand("takeOver_replaySave 1", true);
+    game->HookEvent(GameStartEvent, [this](std::string eventName) { JoinedFreeplay(std::move(eventName)); });
+}
+
+// takeOver_convert can still be 1 when a conversion is requested: a request
+// made outside a replay keeps it (it only arms the match hook), and so does a
+// capture whose match never started. The host runs a variable's handlers only
+// when its value changes, so a second 1 would be lost and the replay never
+// converted; going through 0 first (for which Convert does nothing) makes
+// every request reach it.
+void Seatswap::AutoConvert(std::string /*oldValue*/, CVarWrapper variable) {
+    if (variable.getBoolValue()) {
+        game->HookEvent(ReplayStartEvent, [this](std::string eventName) { IsInReplay(std::move(eventName)); });
+        cvars->getCvar(ConvertVariable).setValue(0);
+        cvars->executeCommand("takeOver_convert 1", false);
+    } else {
+        game->UnhookEvent(ReplayStartEvent);
+        cvars->getCvar(ConvertVariable).setValue(0);
+    }
+}
+
+void Seatswap::IsInReplay(std::string /*eventName*/) {
+    game->SetTimeout(
+        [this](GameWrapper*) {
+            cvars->getCvar(ConvertVariable).setValue(0);
+            cvars->executeCommand("takeOver_convert 1", true);
+        },
+        AutoConvertDelay);
+}

@@ -10,6 +10,9 @@ set_target_properties(imgui::imgui PROPERTIES
   IMPORTED_LOCATION ${IMGUI_LIBRARY}
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${IMGUI_INCLUDE_DIR}
   INTERFACE_INCLUDE_DIRECTORIES ${IMGUI_INCLUDE_DIR})
+# Debian's ImGui leaves font rasterising to libstb: whoever links ImGui links it too.
+find_library(STB_LIBRARY NAMES stb REQUIRED)
+set_property(TARGET imgui::imgui PROPERTY INTERFACE_LINK_LIBRARIES ${STB_LIBRARY})
 
 find_package(SDL2 REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

@@ -105,23 +105,33 @@ void Emulator::registerHostCommands() {
             console_.error("usage: togglemenu NAME");
             return;
         }
-        for (Garage::Plugin::PluginWindow* window : plugins_->windows()) {
-            if (window->menuName() != words[1]) continue;
-            if (isMenuOpen(words[1])) {
-                std::erase(openMenus_, words[1]);
-                window->windowClosed();
-            } else {
-                openMenus_.push_back(words[1]);
-                window->windowOpened();
-            }
+        // Asked for while windows draw themselves (a button in a menu): the menu
+        // opens or closes once the overlay's frame is over, as a host's menus do.
+        if (inImGuiFrame_) {
+            pendingMenuToggles_.push_back(words[1]);
             return;
         }
-        console_.error("togglemenu: no menu named " + words[1]);
+        toggleMenu(words[1]);
     });
     // The game's own commands for the view; they have no effect on the emulated world.
     for (const char* name : {"default_right", "default_left", "default_up", "default_down"})
         registerGameCommand(name, nullptr);
     registerWorldCommands();
+}
+
+void Emulator::toggleMenu(const std::string& menuName) {
+    for (Garage::Plugin::PluginWindow* window : plugins_->windows()) {
+        if (window->menuName() != menuName) continue;
+        if (isMenuOpen(menuName)) {
+            std::erase(openMenus_, menuName);
+            window->windowClosed();
+        } else {
+            openMenus_.push_back(menuName);
+            window->windowOpened();
+        }
+        return;
+    }
+    console_.error("togglemenu: no menu named " + menuName);
 }
 
 bool Emulator::isMenuOpen(const std::string& menuName) const {

@@ -225,6 +225,7 @@ public:
 
     // Plugin menus: "togglemenu NAME" opens and closes the window whose menuName is NAME.
     bool isMenuOpen(const std::string& menuName) const;
+    void toggleMenu(const std::string& menuName);
     std::vector<Garage::Plugin::PluginWindow*> openWindows() const;
 
 private:
@@ -262,6 +263,8 @@ private:
     std::vector<std::shared_ptr<GameWrapper>> gameWrappers_;
     std::vector<std::string> openMenus_;
     std::vector<std::string> hookCalls_;
+    bool inImGuiFrame_ = false;
+    std::vector<std::string> pendingMenuToggles_;
 };
 
 }  // namespace emu

@@ -4,6 +4,8 @@
 #include "emulator/display.h"
 #include "emulator/emulator.h"
 
+#include <utility>
+
 namespace emu {
 
 void Emulator::renderFrame() {
@@ -12,7 +14,11 @@ void Emulator::renderFrame() {
     const Garage::ObjectId canvas = MakeId(ObjectKind::Canvas, canvasFrame_);
     const std::vector<Drawable> toCall = drawables_;
     for (const Drawable& d : toCall) d.handler(CanvasWrapper(canvas));
+    inImGuiFrame_ = true;
     display_->runImGuiFrame(openWindows(), 1.0f / FramesPerSecond);
+    inImGuiFrame_ = false;
+    const std::vector<std::string> toggles = std::exchange(pendingMenuToggles_, {});
+    for (const std::string& menu : toggles) toggleMenu(menu);
     if (onRenderFrame) onRenderFrame();
 }
 

@@ -1,21 +1,211 @@
-// Not built yet: the handlers are registered and do nothing.
+// The heads-up display drawn on the host's canvas during playback: timeline
+// with marks, replay time, play or pause symbol, player name, control label.
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "plugin/seatswap.h"
 
-void Seatswap::DrawHud(CanvasWrapper) {}
+namespace {
 
-void Seatswap::DrawTimeText(CanvasWrapper) {}
+// Screen units: positions given on a 1920 x 1080 canvas, scaled in single precision.
 
-void Seatswap::DrawPlayPauseIcon(CanvasWrapper) {}
+std::int32_t Scaled(std::int32_t size, float reference, std::int32_t k) {
+    return static_cast<std::int32_t>(std::lround(static_cast<float>(size) * (static_cast<float>(k) / reference)));
+}
 
-void Seatswap::DrawProgressLine(CanvasWrapper) {}
+struct Screen {
+    std::int32_t width;
+    std::int32_t height;
 
-void Seatswap::DrawUncapturedRanges(CanvasWrapper) {}
+    std::int32_t X(std::int32_t k) const { return Scaled(width, 1920.0f, k); }
+    std::int32_t Y(std::int32_t k) const { return Scaled(height, 1080.0f, k); }
+    Vector2 At(std::int32_t x, std::int32_t y) const { return Vector2{X(x), Y(y)}; }
+    float TextScaleX() const { return static_cast<float>(width) * (1.0f / 1280.0f); }
+    float TextScaleY() const { return static_cast<float>(height) * (1.0f / 720.0f); }
 
-void Seatswap::DrawControlLabel(CanvasWrapper) {}
+    // Timeline
+    std::int32_t barStart() const { return X(460); }
+    std::int32_t barEnd() const { return X(1460); }
+    std::int32_t barLength() const { return X(1000); }
+    std::int32_t barY() const { return Y(960); }
+    float barWidth() const { return static_cast<float>(Y(6)); }
+    std::int32_t markTipY() const { return Y(963); }
+    std::int32_t markBaseY() const { return Y(972); }
+    std::int32_t markHalf() const { return X(3); }
 
-void Seatswap::DrawTeam0GoalMarks(CanvasWrapper) {}
+    // Where replay frame `frame` of `total` lies on the bar, for lines and for marks.
+    std::int32_t LineAt(std::int32_t frame, std::int32_t total) const {
+        return barStart() + static_cast<std::int32_t>(static_cast<float>(frame) / static_cast<float>(total) *
+                                                     static_cast<float>(barLength()));
+    }
+    std::int32_t MarkAt(std::int32_t frame, std::int32_t total) const {
+        return static_cast<std::int32_t>(static_cast<float>(frame) / static_cast<float>(total) *
+                                             static_cast<float>(barLength()) +
+                                         static_cast<float>(barStart()));
+    }
+};
 
-void Seatswap::DrawTeam1GoalMarks(CanvasWrapper) {}
+Screen ScreenOf(const Seatswap& plugin) { return Screen{plugin.canvasWidth, plugin.canvasHeight}; }
 
-void Seatswap::DrawKeyframeMarks(CanvasWrapper) {}
+// Colours, 0 to 255
+
+constexpr LinearColor TextGrey{236, 236, 236, 255};
+constexpr LinearColor Team0Blue{12, 136, 252, 255};
+constexpr LinearColor Team1Orange{252, 124, 12, 255};
+constexpr LinearColor KeyframeGrey{190, 190, 190, 255};
+
+void SetColorBytes(CanvasWrapper& canvas, LinearColor c) {
+    canvas.SetColor(static_cast<std::uint8_t>(c.R), static_cast<std::uint8_t>(c.G), static_cast<std::uint8_t>(c.B),
+                    static_cast<std::uint8_t>(c.A));
+}
+
+void DrawText(CanvasWrapper& canvas, const Screen& screen, const std::string& text, LinearColor color,
+              Vector2 at) {
+    SetColorBytes(canvas, color);
+    canvas.SetPosition(at);
+    canvas.DrawString(text, screen.TextScaleX(), screen.TextScaleY(), true, false);
+}
+
+// What the HUD relies on, tested before each element reads it: a broken
+// invariant ends the frame's drawing at that element.
+
+template <typename List>
+bool Indexes(std::int32_t index, const List& list) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
+bool TimelineScaled(const Seatswap& plugin) { return plugin.replayFps >= 1 && plugin.replayFrameCount >= 1; }
+
+bool CurrentStepShown(const Seatswap& plugin) {
+    return TimelineScaled(plugin) && Indexes(plugin.currentStep, plugin.scoreFrames);
+}
+
+bool SpectatedCarNamed(const Seatswap& plugin) {
+    return Indexes(plugin.spectatedCar, plugin.carNames) && Indexes(plugin.spectatedCar, plugin.carTeams);
+}
+
+bool StepsMarked(const Seatswap& plugin, const std::vector<std::int32_t>& steps) {
+    if (!TimelineScaled(plugin)) return false;
+    for (const std::int32_t step : steps)
+        if (!Indexes(step, plugin.scoreFrames)) return false;
+    return true;
+}
+
+// Goal and keyframe marks: a small triangle below the bar per step, drawn up to
+// the first step outside the capture.
+void DrawMarks(CanvasWrapper& canvas, const Seatswap& plugin, const std::vector<std::int32_t>& steps,
+               LinearColor color) {
+    if (!TimelineScaled(plugin)) return;
+    const Screen screen = ScreenOf(plugin);
+    for (const std::int32_t step : steps) {
+        if (!Indexes(step, plugin.scoreFrames)) return;
+        const std::int32_t x =
+            screen.MarkAt(plugin.scoreFrames[static_cast<std::size_t>(step)].replayFrame, plugin.replayFrameCount);
+        canvas.FillTriangle(Vector2{x, screen.markTipY()}, Vector2{x - screen.markHalf(), screen.markBaseY()},
+                            Vector2{x + screen.markHalf(), screen.markBaseY()}, color);
+    }
+}
+
+std::string TwoDigits(std::int32_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+}  // namespace
+
+// The frame
+
+void Seatswap::DrawHud(CanvasWrapper canvas) {
+    if (!cvars->getCvar("takeOver_showHud").getBoolValue()) return;
+    if (!game->IsInGame() || !headerCaptured) return;
+    if (!cvars->getCvar("takeOver_controllGame").getBoolValue()) return;
+
+    const Vector2 size = canvas.GetSize();
+    canvasWidth = size.X;
+    canvasHeight = size.Y;
+    const Screen screen = ScreenOf(*this);
+
+    if (!CurrentStepShown(*this)) return;
+    DrawTimeText(canvas);
+    DrawPlayPauseIcon(canvas);
+
+    SetColorBytes(canvas, LinearColor{232, 232, 232, 150});
+    canvas.DrawLine(Vector2{screen.barStart(), screen.barY()}, Vector2{screen.barEnd(), screen.barY()},
+                    screen.barWidth());
+
+    DrawProgressLine(canvas);
+    DrawUncapturedRanges(canvas);
+
+    if (!SpectatedCarNamed(*this)) return;
+    const auto spectated = static_cast<std::size_t>(spectatedCar);
+    DrawText(canvas, screen, carNames[spectated], carTeams[spectated] == 0 ? Team0Blue : Team1Orange,
+             screen.At(650, 920));
+
+    DrawControlLabel(canvas);
+    DrawTeam0GoalMarks(canvas);
+    if (!StepsMarked(*this, team0GoalSteps)) return;
+    DrawTeam1GoalMarks(canvas);
+    if (!StepsMarked(*this, team1GoalSteps)) return;
+    DrawKeyframeMarks(canvas);
+}
+
+// Elements, in the order they are drawn
+
+void Seatswap::DrawTimeText(CanvasWrapper canvas) {
+    if (!CurrentStepShown(*this)) return;
+    replayLengthMinutes = replayFrameCount / (replayFps * 60);
+    replayLengthSeconds = replayFrameCount / replayFps - replayLengthMinutes * 60;
+    const std::int32_t frame = scoreFrames[static_cast<std::size_t>(currentStep)].replayFrame;
+    currentMinutes = frame / (replayFps * 60);
+    currentSeconds = frame / replayFps - currentMinutes * 60;
+
+    const std::string text = std::to_string(currentMinutes) + ":" + TwoDigits(currentSeconds) + "/" +
+                             std::to_string(replayLengthMinutes) + ":" + TwoDigits(replayLengthSeconds);
+    const Screen screen = ScreenOf(*this);
+    DrawText(canvas, screen, text, TextGrey, screen.At(1361, 1000));
+}
+
+void Seatswap::DrawPlayPauseIcon(CanvasWrapper canvas) {
+    const Screen screen = ScreenOf(*this);
+    if (cvars->getCvar("takeOver_pause").getBoolValue()) {
+        canvas.FillTriangle(screen.At(460, 1000), screen.At(460, 1024), screen.At(484, 1012), TextGrey);
+        return;
+    }
+    canvas.SetColor(TextGrey);
+    const auto width = static_cast<float>(screen.Y(24));
+    canvas.DrawLine(screen.At(460, 1000), screen.At(468, 1000), width);
+    canvas.DrawLine(screen.At(476, 1000), screen.At(484, 1000), width);
+}
+
+void Seatswap::DrawProgressLine(CanvasWrapper canvas) {
+    if (!CurrentStepShown(*this)) return;
+    const Screen screen = ScreenOf(*this);
+    const std::int32_t frame = scoreFrames[static_cast<std::size_t>(currentStep)].replayFrame;
+    SetColorBytes(canvas, LinearColor{0, 126, 255, 230});
+    canvas.DrawLine(Vector2{screen.barStart(), screen.barY()},
+                    Vector2{screen.LineAt(frame, replayFrameCount), screen.barY()}, screen.barWidth());
+}
+
+void Seatswap::DrawUncapturedRanges(CanvasWrapper canvas) {
+    if (!TimelineScaled(*this)) return;
+    const Screen screen = ScreenOf(*this);
+    for (const FrameRange& range : uncapturedRanges) {
+        SetColorBytes(canvas, LinearColor{65, 65, 65, 255});
+        canvas.DrawLine(Vector2{screen.LineAt(range.from, replayFrameCount), screen.barY()},
+                        Vector2{screen.LineAt(range.to, replayFrameCount), screen.barY()}, screen.barWidth());
+    }
+}
+
+void Seatswap::DrawControlLabel(CanvasWrapper canvas) {
+    const Screen screen = ScreenOf(*this);
+    if (cvars->getCvar("takeOver_takeOver").getBoolValue())
+        DrawText(canvas, screen, "HandBack", LinearColor{255, 1, 1, 255}, screen.At(1240, 920));
+    else
+        DrawText(canvas, screen, "TakeOver", LinearColor{114, 225, 78, 255}, screen.At(1240, 920));
+}
+
+void Seatswap::DrawTeam0GoalMarks(CanvasWrapper canvas) { DrawMarks(canvas, *this, team0GoalSteps, Team0Blue); }
+
+void Seatswap::DrawTeam1GoalMarks(CanvasWrapper canvas) { DrawMarks(canvas, *this, team1GoalSteps, Team1Orange); }
+
+void Seatswap::DrawKeyframeMarks(CanvasWrapper canvas) { DrawMarks(canvas, *this, keyframeCaptureIndices, KeyframeGrey); }

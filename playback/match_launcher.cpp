@@ -1,9 +1,73 @@
-// Not built yet: the handlers are registered and do nothing.
+// The match launcher: opens an offline match on the captured replay's map and
+// game mode, and schedules the bots once the match has started.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "plugin/seatswap.h"
 
-void Seatswap::StartPrivateMatch(std::string, CVarWrapper) {}
+namespace {
 
-void Seatswap::OpenReplay(std::string, CVarWrapper) {}
+constexpr const char* GameStartEvent = "Function Engine.GameInfo.InitGame";
+constexpr float BotSpawnDelay = 3.0f;
 
-void Seatswap::JoinedFreeplay(std::string) {}
+const char* GameModeOfPlaylist(std::int32_t playlistId) {
+    switch (playlistId) {
+        case 15:
+        case 30: return "Hockey";
+        case 17:
+        case 27: return "Basketball";
+        case 29:
+        case 37: return "Breakout";
+        case 38:
+        case 43: return "GodBall";
+        case 46: return "Football";
+        default: return "Soccar";
+    }
+}
+
+// The map name comes from the replay file and goes into a console line inside
+// single quotes: a quote would end the argument, a ';' would start a command of
+// its own, a '?' would add options. Map names are plain words, so anything else
+// is refused.
+bool IsPlainMapName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    });
+}
+
+}  // namespace
+
+void Seatswap::StartPrivateMatch(std::string /*oldValue*/, CVarWrapper variable) {
+    if (!variable.getBoolValue()) return;
+    if (headerCaptured) {
+        gameModeName = GameModeOfPlaylist(playlistId);
+        extraGametags.clear();
+        if (cvars->getCvar("takeOver_disableGoal").getBoolValue()) extraGametags = ",DisableGoalDelay";
+        if (IsPlainMapName(mapName)) {
+            cvars->executeCommand("unreal_command 'open " + mapName + "?Game=TAGame.GameInfo_" + gameModeName +
+                                      "_TA?Offline?Gametags=noDemolish,UnlimitedTime" + extraGametags + "'",
+                                  true);
+        } else {
+            Log("private match not opened: the map name holds characters a map name cannot have: " + mapName);
+        }
+    }
+    cvars->getCvar("takeOver_privateMatch").setValue(0);
+}
+
+void Seatswap::OpenReplay(std::string /*oldValue*/, CVarWrapper variable) {
+    if (!variable.getBoolValue() || !headerCaptured) return;
+    // Stops a running playback at its next physics step.
+    cvars->getCvar("takeOver_controllGame").setValue(0);
+    cvars->executeCommand("takeOver_privateMatch 1", true);
+    game->HookEvent(GameStartEvent, [this](std::string eventName) { JoinedFreeplay(std::move(eventName)); });
+    // takeOver_openReplay stays 1: the bot spawner reads it, then resets it.
+}
+
+void Seatswap::JoinedFreeplay(std::string /*eventName*/) {
+    game->SetTimeout([this](GameWrapper*) { cvars->executeCommand("takeOver_botSpawn 1", true); }, BotSpawnDelay);
+    // Only the first game start after the hook schedules bots.
+    game->UnhookEvent(GameStartEvent);
+}

@@ -52,7 +52,8 @@ void ReplayTimeline::setGameSpeed(float newSpeed) { speed = std::max(0.0f, newSp
 void ReplayTimeline::step() {
     if (rec->frames.empty()) return;
     const double end = rec->frames.back().time;
-    time = std::min(time + static_cast<double>(speed) / PhysicsWorld::StepsPerSecond, end);
+    const double advance = std::min(static_cast<double>(speed) / PhysicsWorld::StepsPerSecond, MaxSecondsPerStep);
+    time = std::min(time + advance, end);
     const auto reached = std::upper_bound(rec->frames.begin(), rec->frames.end(), time + ReachMargin,
                                           [](double t, const RecordedFrame& f) { return t < f.time; });
     // Frames recorded at one and the same time: never step back behind a skip target.

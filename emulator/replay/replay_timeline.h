@@ -4,7 +4,10 @@
 // Time model: the viewer keeps a replay time in seconds. Each physics step of
 // the game (120 per second of game time) moves it on by gameSpeed / 120 s, so
 // at speed 1 one replay second takes 120 steps, at speed 3 it takes 40, at
-// 0.5 it takes 240, and at 500000 one step jumps thousands of seconds. The
+// 0.5 it takes 240. One step moves at most MaxSecondsPerStep, however high the
+// speed: a fast-forward (500000) covers a replay second per step, far enough to
+// pass a long replay in a few seconds of game time, and never jumps over a
+// stretch of a second or more, such as a keyframe window, without landing in it. The
 // replay time never passes the last frame's time: there the viewer stands
 // still. The current frame is the last frame whose time has been reached.
 // SkipToFrame(n) puts the replay time at frame n's time (n clamped to the
@@ -28,6 +31,8 @@ namespace emu {
 
 class ReplayTimeline {
 public:
+    static constexpr double MaxSecondsPerStep = 1.0;
+
     explicit ReplayTimeline(std::shared_ptr<const Recording> recording);
 
     // One physics step of the game.

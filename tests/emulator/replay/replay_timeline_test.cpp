@@ -61,10 +61,12 @@ TEST(ReplayTimeline, StepsPerReplaySecondFollowTheGameSpeed) {
     }
 }
 
-TEST(ReplayTimeline, AHugeSpeedJumpsToTheLastFrameAndStandsStill) {
+TEST(ReplayTimeline, AHugeSpeedJumpsASecondPerStepToTheLastFrameAndStandsStill) {
     ReplayTimeline timeline(straightDrive(10));
     timeline.setGameSpeed(500000);
     timeline.step();
+    EXPECT_EQ(timeline.currentFrame(), 30);
+    stepTimes(timeline, 9);
     EXPECT_EQ(timeline.currentFrame(), 300);
     EXPECT_TRUE(timeline.atEnd());
     const Vector there = timeline.cars().at(0).body.location;

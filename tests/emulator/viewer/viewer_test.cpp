@@ -51,6 +51,8 @@ TEST_F(ViewerTest, TheGameSpeedDecidesHowFarOneStepGoes) {
     EXPECT_EQ(replay().GetCurrentReplayFrame(), 30);
     replay().SetGameSpeed(500000);
     emulator.steps(1);
+    EXPECT_EQ(replay().GetCurrentReplayFrame(), 60);
+    emulator.steps(90);
     EXPECT_EQ(replay().GetCurrentReplayFrame(), replay().GetReplay().GetNumFrames() - 1);
     replay().SkipToFrame(0);
     EXPECT_EQ(replay().GetCurrentReplayFrame(), 0);

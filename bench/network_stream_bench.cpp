@@ -1,0 +1,78 @@
+// Full decodes of the network stream of the largest replays in the corpus: decodes per second.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/network_stream/network_stream_decoder.h"
+#include "emulator/network_stream/replay_file_input.h"
+#include "emulator/replay_file/reader.h"
+
+namespace {
+
+std::filesystem::path ReplayCorpus() {
+    if (const char* named = std::getenv("SEATSWAP_REPLAY_CORPUS"); named != nullptr && *named != '\0') return named;
+    return SEATSWAP_DEFAULT_CORPUS;
+}
+
+// The three largest replay files, largest first.
+std::vector<std::filesystem::path> LargestReplays() {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(ReplayCorpus()))
+        for (const auto& entry : std::filesystem::directory_iterator(ReplayCorpus()))
+            if (entry.path().extension() == ".replay") files.push_back(entry.path());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::file_size(a) > std::filesystem::file_size(b);
+    });
+    files.resize(std::min<std::size_t>(files.size(), 3));
+    return files;
+}
+
+void DecodeWholeStream(benchmark::State& state, const std::filesystem::path& path) {
+    const emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
+    if (!read.ok()) {
+        state.SkipWithError(read.error.c_str());
+        return;
+    }
+    // The tables are part of every decode: they are built from the input each time.
+    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
+        frames = decoded.frames.size();
+        benchmark::DoNotOptimize(decoded.cars.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));  // items/s = decodes/s
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(read.replay->networkStream.size()));
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
+// One benchmark per large file; without a corpus there is nothing to measure.
+void RegisterDecodes() {
+    const std::vector<std::filesystem::path> files = LargestReplays();
+    if (files.empty()) {
+        benchmark::RegisterBenchmark("DecodeWholeStream/no-corpus", [](benchmark::State& state) {
+            state.SkipWithError(("replay corpus not found at " + ReplayCorpus().string() +
+                                 " (set SEATSWAP_REPLAY_CORPUS)").c_str());
+        });
+    }
+    for (const auto& path : files)
+        benchmark::RegisterBenchmark(("DecodeWholeStream/" + path.filename().string()).c_str(), DecodeWholeStream, path)
+            ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterDecodes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

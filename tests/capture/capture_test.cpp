@@ -1,0 +1,585 @@
+// Capturing the replay shown in the viewer: the header, one record set per
+// physics step, keyframe marks, keyframe windows, and the ways a capture ends.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/capture/replay_plan.h"
+#include "tests/support/corpus.h"
+#include "tests/support/seatswap_host.h"
+
+namespace {
+
+using seatswap::test::OpenReplay;
+using seatswap::test::OpenSteppingReplay;
+using seatswap::test::PlannedCar;
+using seatswap::test::ReplayPlan;
+using seatswap::test::StepUntilCaptureEnds;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+
+class CaptureTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
+
+    Seatswap& plugin() { return host.seatswap(); }
+
+    static ReplayPlan TwoCars() {
+        ReplayPlan plan;
+        plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
+        return plan;
+    }
+
+    // Starts a capture of what the viewer shows and runs it to its end.
+    void captureToTheEnd() {
+        host.forgetTranscript();
+        host->console("takeOver_replaySave 1");
+        ASSERT_GE(StepUntilCaptureEnds(*host), 0) << "the capture never ended";
+    }
+
+    std::string exportPath() const { return host.garage.path().string() + "/data/seatswap/current.replay"; }
+
+    // Every series holds what captureCount and carCount say.
+    void expectConsistentStore() {
+        const auto steps = static_cast<std::size_t>(plugin().captureCount);
+        EXPECT_EQ(plugin().scoreFrames.size(), steps);
+        EXPECT_EQ(plugin().ballFrames.size(), steps);
+        EXPECT_EQ(plugin().carFrames.size(), steps * static_cast<std::size_t>(plugin().carCount));
+        EXPECT_EQ(plugin().carNames.size(), static_cast<std::size_t>(plugin().carCount));
+        EXPECT_EQ(plugin().carBodies.size(), static_cast<std::size_t>(plugin().carCount));
+        EXPECT_EQ(plugin().carTeams.size(), static_cast<std::size_t>(plugin().carCount));
+    }
+
+    const CarFrame& carAt(int step, int car) {
+        return plugin().carFrames[static_cast<std::size_t>(step * plugin().carCount + car)];
+    }
+    int frameAt(int step) { return plugin().scoreFrames[static_cast<std::size_t>(step)].replayFrame; }
+
+    seatswap::test::SeatswapHost host;
+};
+
+// A whole replay
+
+TEST_F(CaptureTest, TheWholeReplayIsCapturedStepByStepAtTheCaptureSpeed) {
+    OpenReplay(*host, TwoCars());
+    host.forgetTranscript();
+    host->console("takeOver_replaySave 1");
+    host->steps(100);
+    EXPECT_FLOAT_EQ(host->game()->gameSpeed, 3.0f);
+    ASSERT_GE(StepUntilCaptureEnds(*host), 0);
+
+    EXPECT_THAT(host.pluginLog(), ElementsAre("temporary replay saved to: " + exportPath(), "no more keyframes found",
+                                              "OneTimeSaves got saved", "Amount of Frames in Replay 300",
+                                              "is unhooked"));
+    EXPECT_TRUE(plugin().headerCaptured);
+    EXPECT_EQ(plugin().carCount, 2);
+    EXPECT_THAT(plugin().carNames, ElementsAre("Blue One", "Orange One"));
+    EXPECT_THAT(plugin().carBodies, ElementsAre(4284, 23));
+    EXPECT_THAT(plugin().carTeams, ElementsAre(0, 1));
+    EXPECT_EQ(plugin().mapName, "Stadium_P");
+    EXPECT_EQ(plugin().playlistId, 11);
+    EXPECT_EQ(plugin().replayFps, 30);
+    EXPECT_EQ(plugin().replayFrameCount, 300);
+    EXPECT_EQ(plugin().replayFilePath, exportPath());
+    EXPECT_TRUE(std::filesystem::exists(exportPath()));
+    EXPECT_THAT(plugin().keyframes, IsEmpty());
+    expectConsistentStore();
+
+    // 300 frames at 0.75 frames per step: about 400 steps, from frame 0 to the
+    // first step at the last frame.
+    EXPECT_NEAR(plugin().captureCount, 400, 3);
+    const int last = plugin().captureCount - 1;
+    EXPECT_EQ(frameAt(0), 0);
+    EXPECT_EQ(frameAt(last), 299);
+    for (int s = 0; s < last; ++s) {
+        EXPECT_LT(frameAt(s), 299) << s;
+        EXPECT_LE(frameAt(s), frameAt(s + 1)) << s;
+    }
+
+    EXPECT_FLOAT_EQ(host->game()->gameSpeed, 1.0f);
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
+    EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
+    EXPECT_THAT(host.pluginLines(), IsEmpty());
+}
+
+TEST_F(CaptureTest, EachStepHoldsWhatTheReplayShowedAtThatStep) {
+    OpenReplay(*host, TwoCars());
+    captureToTheEnd();
+    for (int s : {0, 57, 200, plugin().captureCount - 1}) {
+        const int f = frameAt(s);
+        const ScoreFrame& score = plugin().scoreFrames[static_cast<std::size_t>(s)];
+        EXPECT_EQ(score.team0Score, seatswap::test::PlannedTeam0Score(f));
+        EXPECT_EQ(score.team1Score, seatswap::test::PlannedTeam1Score(f));
+        EXPECT_EQ(score.secondsRemaining, seatswap::test::PlannedSecondsRemaining(f, 30));
+        EXPECT_EQ(score.roundCountdown, seatswap::test::PlannedCountdown(f));
+        for (int c = 0; c < 2; ++c) {
+            const CarFrame& car = carAt(s, c);
+            const emu::CarSample planned = seatswap::test::PlannedSample(c, f);
+            EXPECT_TRUE(car.valid);
+            // Bodies are shown between two frames; inputs and the rest as recorded.
+            EXPECT_GE(car.location.X, static_cast<float>(f));
+            EXPECT_LE(car.location.X, static_cast<float>(f + 1));
+            EXPECT_FLOAT_EQ(car.location.Y, 100.0f * static_cast<float>(c));
+            EXPECT_FLOAT_EQ(car.velocity.Z, 3);
+            EXPECT_EQ(car.rotation.Pitch, c);
+            EXPECT_FLOAT_EQ(car.angularVelocity.Z, static_cast<float>(c));
+            EXPECT_FLOAT_EQ(car.steer, planned.steer);
+            EXPECT_FLOAT_EQ(car.throttle, 200);
+            EXPECT_EQ(car.handbrake, planned.handbrake);
+            EXPECT_FLOAT_EQ(car.boostAmount, planned.boostAmount);
+            EXPECT_EQ(car.boostCheap, planned.boostCheap);
+            EXPECT_EQ(car.ballTouches, planned.ballTouches);
+            EXPECT_EQ(car.team, c);
+        }
+        const BallFrame& ball = plugin().ballFrames[static_cast<std::size_t>(s)];
+        EXPECT_FLOAT_EQ(ball.location.Z, 93);
+        EXPECT_FLOAT_EQ(ball.angularVelocity.X, 1);
+    }
+}
+
+TEST_F(CaptureTest, TheCaptureSpeedFollowsTheResolution) {
+    OpenReplay(*host, TwoCars());
+    host->console("takeOver_resolution 10");
+    host->console("takeOver_replaySave 1");
+    host->steps(10);
+    EXPECT_FLOAT_EQ(host->game()->gameSpeed, 10.0f);
+    ASSERT_GE(StepUntilCaptureEnds(*host), 0);
+    // 2.5 frames per step
+    EXPECT_NEAR(plugin().captureCount, 120, 2);
+}
+
+TEST_F(CaptureTest, OutsideAReplayNothingIsCapturedAndTheCommandResets) {
+    host.forgetTranscript();
+    host->console("takeOver_replaySave 1");
+    EXPECT_THAT(host.pluginLog(), ElementsAre("you must be in a replay to execute this command"));
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
+    EXPECT_THAT(host->hookCalls(), Contains("unhook " + std::string(emu::PhysicsStepEvent)));
+    EXPECT_FALSE(plugin().headerCaptured);
+}
+
+// Cars that come and go, no ball, shared names, no cars
+
+TEST_F(CaptureTest, ACarThatLeavesLeavesPlaceholdersAndOneThatJoinsIsNotCaptured) {
+    ReplayPlan plan;
+    plan.cars = {{"Stays", 23, 0}, {"Leaves", 23, 1, 0, 99}, {"Joins", 23, 1, 150}};
+    OpenReplay(*host, plan);
+    captureToTheEnd();
+    EXPECT_THAT(plugin().carNames, ElementsAre("Stays", "Leaves"));
+    expectConsistentStore();
+    int placeholders = 0;
+    for (int s = 0; s < plugin().captureCount; ++s) {
+        EXPECT_TRUE(carAt(s, 0).valid);
+        EXPECT_FLOAT_EQ(carAt(s, 0).location.Y, 0) << "the other cars do not shift into the slot";
+        const CarFrame& leaving = carAt(s, 1);
+        if (frameAt(s) <= 99) {
+            EXPECT_TRUE(leaving.valid) << s;
+            EXPECT_FLOAT_EQ(leaving.location.Y, 100) << s;
+        } else {
+            ++placeholders;
+            EXPECT_FALSE(leaving.valid) << s;
+            EXPECT_FLOAT_EQ(leaving.location.X, 0);
+            EXPECT_FLOAT_EQ(leaving.location.Z, 2200);
+            EXPECT_EQ(leaving.team, 0);
+            EXPECT_FLOAT_EQ(leaving.steer, 0);
+        }
+    }
+    EXPECT_GT(placeholders, 200);
+}
+
+TEST_F(CaptureTest, TheHeaderListsTheCarsWhereTheViewerStandsWhenTheCaptureStarts) {
+    ReplayPlan plan;
+    plan.cars = {{"Stays", 23, 0}, {"Leaves", 23, 1, 0, 99}, {"Joins", 4284, 1, 150}};
+    OpenReplay(*host, plan);
+    host->game()->skipToFrame(200);
+    captureToTheEnd();
+    EXPECT_THAT(plugin().carNames, ElementsAre("Stays", "Joins"));
+    EXPECT_THAT(plugin().carBodies, ElementsAre(23, 4284));
+    EXPECT_EQ(frameAt(0), 0) << "rewound after the header";
+    for (int s = 0; s < plugin().captureCount; ++s) EXPECT_EQ(carAt(s, 1).valid, frameAt(s) >= 150) << s;
+}
+
+TEST_F(CaptureTest, AStepWithoutBallHasAnAllZeroBallRecordAndCountsLikeAnyOther) {
+    ReplayPlan plan = TwoCars();
+    plan.noBallFrom = 50;
+    plan.noBallTo = 80;
+    OpenReplay(*host, plan);
+    captureToTheEnd();
+    expectConsistentStore();
+    int withoutBall = 0;
+    for (int s = 0; s < plugin().captureCount; ++s) {
+        const BallFrame& ball = plugin().ballFrames[static_cast<std::size_t>(s)];
+        if (frameAt(s) >= 50 && frameAt(s) <= 80) {
+            ++withoutBall;
+            EXPECT_FLOAT_EQ(ball.location.X, 0);
+            EXPECT_FLOAT_EQ(ball.location.Z, 0);
+            EXPECT_EQ(ball.rotation.Roll, 0);
+            EXPECT_FLOAT_EQ(ball.velocity.Z, 0);
+            EXPECT_FLOAT_EQ(ball.angularVelocity.X, 0);
+        } else {
+            EXPECT_FLOAT_EQ(ball.location.Z, 93) << s;
+        }
+    }
+    EXPECT_GT(withoutBall, 30);
+}
+
+TEST_F(CaptureTest, TwoCarsWithTheSameOwnerNameAreBothFilledFromTheFirst) {
+    ReplayPlan plan;
+    plan.cars = {{"Twin", 23, 0}, {"Twin", 4284, 1}};
+    OpenReplay(*host, plan);
+    captureToTheEnd();
+    EXPECT_THAT(plugin().carNames, ElementsAre("Twin", "Twin"));
+    EXPECT_THAT(plugin().carTeams, ElementsAre(0, 1));
+    for (int s = 0; s < plugin().captureCount; ++s) {
+        EXPECT_FLOAT_EQ(carAt(s, 1).location.Y, 0) << s;
+        EXPECT_EQ(carAt(s, 1).team, 0) << s;
+    }
+}
+
+TEST_F(CaptureTest, AReplayWithoutCarsCapturesClockScoreAndBall) {
+    OpenReplay(*host, ReplayPlan{});
+    captureToTheEnd();
+    EXPECT_TRUE(plugin().headerCaptured);
+    EXPECT_EQ(plugin().carCount, 0);
+    EXPECT_THAT(plugin().carNames, IsEmpty());
+    EXPECT_THAT(plugin().carFrames, IsEmpty());
+    EXPECT_GT(plugin().captureCount, 300);
+    expectConsistentStore();
+}
+
+// Keyframes
+
+TEST_F(CaptureTest, KeyframesAreReadFromTheExportAndMarkedAtTheStepThatReachesThem) {
+    ReplayPlan plan = TwoCars();
+    plan.keyframes = {100, 200};
+    OpenReplay(*host, plan);
+    captureToTheEnd();
+    EXPECT_THAT(plugin().keyframes, ElementsAre(100, 200));
+    ASSERT_EQ(plugin().keyframeCaptureIndices.size(), 2u);
+    EXPECT_EQ(plugin().nextKeyframeCursor, 2);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const int mark = plugin().keyframeCaptureIndices[k];
+        EXPECT_GE(frameAt(mark), plugin().keyframes[k]);
+        EXPECT_LT(frameAt(mark - 1), plugin().keyframes[k]);
+    }
+}
+
+TEST_F(CaptureTest, KeyframesPassedInOneStepAreMarkedOnePerStep) {
+    ReplayPlan plan = TwoCars();
+    plan.keyframes = {100, 100, 100};
+    OpenReplay(*host, plan);
+    captureToTheEnd();
+    ASSERT_EQ(plugin().keyframeCaptureIndices.size(), 3u);
+    const int first = plugin().keyframeCaptureIndices[0];
+    EXPECT_THAT(plugin().keyframeCaptureIndices, ElementsAre(first, first + 1, first + 2));
+}
+
+TEST_F(CaptureTest, AFailedExportLeavesTheCaptureWithoutKeyframes) {
+    ReplayPlan plan = TwoCars();
+    plan.keyframes = {100};
+    plan.exportFails = true;
+    OpenReplay(*host, plan);
+    host->console("takeOver_convertKeyframes 1");
+    captureToTheEnd();
+    const auto log = host.pluginLog();
+    EXPECT_THAT(log, Contains("can't find temp file"));
+    EXPECT_THAT(log, Not(Contains("no more keyframes found")));
+    EXPECT_THAT(log, Contains("OneTimeSaves got saved"));
+    EXPECT_THAT(plugin().keyframes, IsEmpty());
+    EXPECT_THAT(plugin().keyframeCaptureIndices, IsEmpty());
+    // Keyframe windows need keyframes: the whole replay is captured.
+    EXPECT_EQ(frameAt(0), 0);
+    EXPECT_NEAR(plugin().captureCount, 400, 3);
+}
+
+TEST_F(CaptureTest, ASecondCaptureReplacesHeaderKeyframesAndSeries) {
+    ReplayPlan first = TwoCars();
+    first.keyframes = {100, 200};
+    OpenReplay(*host, first);
+    captureToTheEnd();
+    plugin().team0GoalSteps = {5};
+    plugin().gameModeName = "Hockey";
+
+    ReplayPlan second;
+    second.map = "Underwater_P";
+    second.playlistId = 13;
+    second.frames = 150;
+    second.cars = {{"Solo", 31, 1}};
+    second.keyframes = {30};
+    OpenReplay(*host, second);
+    host->console("takeOver_replaySave 1");
+    EXPECT_TRUE(plugin().headerCaptured);
+    EXPECT_EQ(plugin().captureCount, 0);
+    EXPECT_THAT(plugin().keyframeCaptureIndices, IsEmpty());
+    EXPECT_THAT(plugin().team0GoalSteps, IsEmpty());
+    EXPECT_EQ(plugin().gameModeName, "");
+    ASSERT_GE(StepUntilCaptureEnds(*host), 0);
+    EXPECT_THAT(plugin().carNames, ElementsAre("Solo"));
+    EXPECT_EQ(plugin().mapName, "Underwater_P");
+    EXPECT_EQ(plugin().playlistId, 13);
+    EXPECT_THAT(plugin().keyframes, ElementsAre(30));
+    EXPECT_EQ(plugin().keyframeCaptureIndices.size(), 1u);
+    EXPECT_NEAR(plugin().captureCount, 200, 3);
+    expectConsistentStore();
+}
+
+TEST_F(CaptureTest, ReadingKeyframesStartsAfreshAndAMissingFileGivesNone) {
+    plugin().keyframes = {1, 2};
+    plugin().keyframeCaptureIndices = {3};
+    plugin().nextKeyframeCursor = 1;
+    plugin().keyframeWindowCursor = 2;
+    plugin().replayFilePath = (host.garage.path() / "nowhere" / "current.replay").string();
+    host.forgetTranscript();
+    plugin().ReadKeyframes();
+    EXPECT_THAT(host.pluginLog(), ElementsAre("can't find temp file"));
+    EXPECT_THAT(plugin().keyframes, IsEmpty());
+    EXPECT_THAT(plugin().keyframeCaptureIndices, IsEmpty());
+    EXPECT_EQ(plugin().nextKeyframeCursor, 0);
+    EXPECT_EQ(plugin().keyframeWindowCursor, 0);
+}
+
+// Every real replay, exported as it is: the capture reads the keyframes listed for it.
+TEST_F(CaptureTest, TheKeyframesOfEachRealReplayAreReadFromItsExport) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    std::ifstream listing(seatswap::test::ReplayCorpus() / "expected.json");
+    const auto expected = nlohmann::json::parse(listing);
+    for (const auto& [name, facts] : expected.at("files").items()) {
+        ReplayPlan plan = TwoCars();
+        plan.frames = 30;
+        plan.exportedFile = seatswap::test::ReplayCorpus() / name;
+        OpenReplay(*host, plan);
+        captureToTheEnd();
+        const auto keyframes = facts.at("keyframes").get<std::vector<std::int32_t>>();
+        EXPECT_EQ(plugin().keyframes, keyframes) << name;
+        // Marks go in list order, up to the first keyframe beyond the 30 frames.
+        const auto reached = std::find_if(keyframes.begin(), keyframes.end(), [](std::int32_t k) { return k > 29; });
+        EXPECT_EQ(plugin().keyframeCaptureIndices.size(), static_cast<std::size_t>(reached - keyframes.begin()))
+            << name;
+    }
+}
+
+// Every real replay opened in the viewer and captured whole: its keyframes, and
+// the cars the viewer shows when the capture starts, on their teams in the file.
+TEST_F(CaptureTest, EachRealReplayIsCapturedWithItsKeyframesAndPlayers) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    std::ifstream listing(seatswap::test::ReplayCorpus() / "expected.json");
+    const auto expected = nlohmann::json::parse(listing);
+    host->console("takeOver_resolution 20");
+    for (const auto& [name, facts] : expected.at("files").items()) {
+        if (name.rfind("bad/", 0) == 0) continue;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(host->openReplayFile(seatswap::test::ReplayCorpus() / name)) << testing::PrintToString(host->errors());
+        std::vector<std::string> shownNames;
+        std::vector<std::int32_t> shownTeams;
+        for (const emu::Car& car : host->game()->cars) {
+            shownNames.push_back(car.ownerName);
+            shownTeams.push_back(car.team);
+        }
+        captureToTheEnd();
+        EXPECT_EQ(plugin().keyframes, facts.at("keyframes").get<std::vector<std::int32_t>>());
+        EXPECT_EQ(plugin().carNames, shownNames);
+        EXPECT_EQ(plugin().carTeams, shownTeams);
+        // Players the file lists (those present at its end) keep their team.
+        for (const auto& player : facts.at("players")) {
+            const auto at = std::find(plugin().carNames.begin(), plugin().carNames.end(), player.at("name"));
+            if (at == plugin().carNames.end()) continue;
+            EXPECT_EQ(plugin().carTeams[static_cast<std::size_t>(at - plugin().carNames.begin())],
+                      player.at("team").get<std::int32_t>())
+                << *at;
+        }
+        if (facts.at("mapName").is_string()) {
+            EXPECT_EQ(plugin().mapName, facts.at("mapName").get<std::string>());
+        }
+        expectConsistentStore();
+    }
+}
+
+TEST_F(CaptureTest, DamagedReplaysAreRefusedByTheViewerWithAClearError) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    for (const auto& entry : std::filesystem::directory_iterator(seatswap::test::ReplayCorpus() / "bad")) {
+        const std::size_t errorsBefore = host->errors().size();
+        if (host->openReplayFile(entry.path())) {
+            // What is readable plays; a capture of it reads the export's bytes like any other.
+            captureToTheEnd();
+            expectConsistentStore();
+        } else {
+            EXPECT_EQ(host->errors().size(), errorsBefore + 1) << entry.path().filename();
+        }
+    }
+}
+
+// Keyframe windows
+
+class KeyframeWindowTest : public CaptureTest {
+protected:
+    void SetUp() override {
+        CaptureTest::SetUp();
+        host->console("takeOver_convertKeyframes 1");
+    }
+};
+
+TEST_F(KeyframeWindowTest, OnlyTheWindowAroundTheKeyframeIsCapturedAndTheRestFastForwarded) {
+    ReplayPlan plan = TwoCars();
+    plan.frames = 2000;
+    plan.keyframes = {1000};
+    auto& viewer = OpenSteppingReplay(*host, plan);
+    captureToTheEnd();
+    // 20 s before and 5 s after at 30 fps: frames 400 to 1150. The fast-forward
+    // lands somewhere in the window's first replay second.
+    EXPECT_FLOAT_EQ(viewer.highestSpeed, 500000.0f);
+    const int last = plugin().captureCount - 1;
+    EXPECT_GE(frameAt(0), 400);
+    EXPECT_LT(frameAt(0), 430);
+    for (int s = 0; s < last; ++s) EXPECT_LE(frameAt(s), 1150) << s;
+    EXPECT_GT(frameAt(last), 1150);
+    EXPECT_LT(frameAt(last), 1152);
+    EXPECT_NEAR(plugin().captureCount, (1151 - frameAt(0)) / 0.75, 3);
+    EXPECT_EQ(plugin().keyframeWindowCursor, 1);
+    ASSERT_EQ(plugin().keyframeCaptureIndices.size(), 1u);
+    EXPECT_GE(frameAt(plugin().keyframeCaptureIndices[0]), 1000);
+    EXPECT_FLOAT_EQ(viewer.gameSpeed, 1.0f);
+    EXPECT_THAT(host.pluginLog(), Contains("is unhooked"));
+}
+
+TEST_F(KeyframeWindowTest, TheCaptureEndsAfterTheLastWindowBeforeTheReplaysEnd) {
+    ReplayPlan plan = TwoCars();
+    plan.frames = 2000;
+    plan.keyframes = {500, 1500};
+    host->console("takeOver_timeBeforKeyframe 5");
+    host->console("takeOver_timeAfterKeyframe 2");
+    OpenSteppingReplay(*host, plan);
+    captureToTheEnd();
+    // Windows 350..560 and 1350..1560, each closed by the first step past it.
+    int inFirst = 0, inSecond = 0;
+    for (int s = 0; s < plugin().captureCount; ++s) {
+        const int f = frameAt(s);
+        if (f >= 350 && f <= 561) ++inFirst;
+        else if (f >= 1350 && f <= 1561) ++inSecond;
+        else ADD_FAILURE() << "step " << s << " at frame " << f << " lies outside both windows";
+    }
+    // About 210 frames at 0.75 per step, less where the fast-forward landed.
+    EXPECT_GT(inFirst, 240);
+    EXPECT_LT(inFirst, 285);
+    EXPECT_GT(inSecond, 240);
+    EXPECT_LT(inSecond, 285);
+    EXPECT_EQ(plugin().keyframeWindowCursor, 2);
+    EXPECT_LT(frameAt(plugin().captureCount - 1), 1999);
+}
+
+TEST_F(KeyframeWindowTest, WithoutKeyframesTheWholeReplayIsCaptured) {
+    OpenSteppingReplay(*host, TwoCars());
+    captureToTheEnd();
+    EXPECT_EQ(frameAt(0), 0);
+    EXPECT_NEAR(plugin().captureCount, 400, 3);
+}
+
+// A window that starts after the replay's last frame is never reached: the
+// capture ends at the replay's end, with that last step, instead of holding
+// the viewer at full fast-forward for ever.
+TEST_F(KeyframeWindowTest, AWindowAfterTheReplaysEndEndsTheCaptureAtTheEnd) {
+    ReplayPlan plan = TwoCars();
+    plan.frames = 2000;
+    plan.keyframes = {5000};
+    auto& viewer = OpenSteppingReplay(*host, plan);
+    captureToTheEnd();
+    EXPECT_EQ(plugin().captureCount, 1);
+    EXPECT_EQ(frameAt(0), 1999);
+    EXPECT_FLOAT_EQ(viewer.gameSpeed, 1.0f);
+    EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
+    expectConsistentStore();
+}
+
+TEST_F(KeyframeWindowTest, AWindowAfterTheEndAlsoEndsInTheViewerThatJumpsToTheEnd) {
+    ReplayPlan plan = TwoCars();
+    plan.keyframes = {5000};
+    OpenReplay(*host, plan);
+    captureToTheEnd();
+    EXPECT_EQ(plugin().captureCount, 1);
+    EXPECT_EQ(frameAt(0), 299);
+}
+
+// Leaving, stalling
+
+TEST_F(CaptureTest, LeavingTheViewerDuringAConversionStopsItAndOpensNoMatch) {
+    OpenReplay(*host, TwoCars());
+    host->console("takeOver_convert 1");
+    host->steps(50);
+    host->leaveGame();
+    host.forgetTranscript();
+    host->steps(1);
+    EXPECT_THAT(host.pluginLog(), ElementsAre("is unhooked"));
+    EXPECT_EQ(host->cvar("takeOver_convert"), "0");
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
+    EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
+    host->runFor(10);
+    EXPECT_THAT(host.pluginLines(), IsEmpty());
+    EXPECT_EQ(host->match(), nullptr);
+    // The partial capture stays.
+    EXPECT_TRUE(plugin().headerCaptured);
+    EXPECT_EQ(plugin().captureCount, 50);
+    expectConsistentStore();
+}
+
+TEST_F(CaptureTest, SettingTheCommandToZeroStallsTheCaptureAndOneStartsItAfresh) {
+    OpenReplay(*host, TwoCars());
+    host->console("takeOver_replaySave 1");
+    host->steps(100);
+    host->console("takeOver_replaySave 0");
+    host->steps(50);
+    EXPECT_EQ(plugin().captureCount, 100);
+    EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 1);
+    EXPECT_FLOAT_EQ(host->game()->gameSpeed, 3.0f);
+
+    host->console("takeOver_replaySave 1");
+    EXPECT_EQ(plugin().captureCount, 0);
+    EXPECT_EQ(host->game()->currentFrame(), 0);
+    host->steps(1);
+    EXPECT_EQ(frameAt(0), 0);
+}
+
+TEST_F(CaptureTest, ACaptureRestartedFromTheStalledStateRunsToItsEnd) {
+    host.restart({.secondHook = emu::SecondHook::Replace});
+    ASSERT_TRUE(host.loadSeatswap());
+    OpenReplay(*host, TwoCars());
+    host->console("takeOver_replaySave 1");
+    host->steps(100);
+    host->console("takeOver_replaySave 0");
+    host->console("takeOver_replaySave 1");
+    ASSERT_GE(StepUntilCaptureEnds(*host), 0);
+    EXPECT_NEAR(plugin().captureCount, 400, 3);
+    EXPECT_EQ(frameAt(0), 0);
+    EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
+}
+
+// The generated replay
+
+TEST_F(CaptureTest, TheDefaultReplayIsCapturedWithItsFourCarsAndItsKeyframes) {
+    host->openDefaultReplay();
+    const emu::Recording& recording = host->viewer()->timeline().recording();
+    captureToTheEnd();
+    EXPECT_EQ(plugin().carCount, 4);
+    EXPECT_EQ(plugin().mapName, "Stadium_P");
+    EXPECT_EQ(plugin().replayFrameCount, recording.frameCount());
+    EXPECT_EQ(frameAt(plugin().captureCount - 1), recording.frameCount() - 1);
+    expectConsistentStore();
+    for (const CarFrame& car : plugin().carFrames) EXPECT_TRUE(car.valid);
+    if (!std::filesystem::exists(exportPath())) {
+        EXPECT_THAT(host.pluginLog(), Contains("can't find temp file"));
+        GTEST_SKIP() << "the viewer does not export the default replay yet: its keyframes are not read";
+    }
+    ASSERT_EQ(recording.userKeyframes.size(), 2u);
+    EXPECT_THAT(plugin().keyframes, ElementsAre(static_cast<std::int32_t>(recording.userKeyframes[0]),
+                                                static_cast<std::int32_t>(recording.userKeyframes[1])));
+    EXPECT_EQ(plugin().keyframeCaptureIndices.size(), 2u);
+}
+
+}  // namespace
