@@ -1,51 +1,370 @@
-// `garage-emu demo`: Seatswap loaded the way the host loads it.
+// `garage-emu demo`: the road a user takes, on the emulated host with the
+// Seatswap module loaded. Everything goes through the host as a user would
+// reach it: console lines, key presses, the controller input; the demo only
+// reads what the game shows (world, HUD text, console) to decide its next move.
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/conversion_progress.h"
+#include "app/host_session.h"
 #include "app/subcommands.h"
 #include "emulator/emulator.h"
+#include "emulator/match/match.h"
+#include "emulator/viewer/replay_viewer.h"
 
 namespace garage_emu {
 
-int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& args) {
-    std::filesystem::path out = "garage-emu-out";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help") {
-            std::printf("usage: garage-emu demo [--out DIR]\n  --out DIR  where pictures and the host folder go "
-                        "(default ./garage-emu-out)\n");
-            return 0;
-        }
-        if (args[i] == "--out" && i + 1 < args.size()) {
-            out = args[++i];
-        } else {
-            std::fprintf(stderr, "garage-emu demo: unknown option '%s'\n", args[i].c_str());
-            return 2;
-        }
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// "m:ss" as seconds; -1 for anything else.
+int Seconds(const std::string& clock) {
+    int minutes = 0, seconds = 0;
+    return std::sscanf(clock.c_str(), "%d:%d", &minutes, &seconds) == 2 ? minutes * 60 + seconds : -1;
+}
+
+// What the summary tells at the end.
+struct DemoReport {
+    std::string replay;
+    std::vector<std::string> cars;
+    int stepsCaptured = 0;
+    std::string resolution;
+    std::vector<int> keyframes;  // replay frames
+    int replayFps = 30;
+    std::vector<std::string> done;
+    std::vector<std::filesystem::path> pictures;
+};
+
+class Demo {
+public:
+    Demo(emu::Emulator& emulator, std::filesystem::path out) : emu_(emulator), out_(std::move(out)) {}
+
+    void run(const ReplayChoice& choice) {
+        const auto started = std::chrono::steady_clock::now();
+        showReplay(choice);
+        convert();
+        waitForPlayback();
+        seekToTakeOverMoment();
+        takeOverAndTouchTheBall();
+        handBack();
+        skipAround();
+        switchCars();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        printSummary(wall);
     }
 
-    emu::EmulatorOptions options;
-    options.garageFolder = std::filesystem::absolute(out / "garage");
-    options.pluginFolder = self.parent_path();
-    options.echo = true;
-    emu::Emulator emulator(options);
+private:
+    // The replay in the viewer
 
-    std::printf("== loading %s\n", emulator.plugins().moduleFileFor("seatswap").string().c_str());
-    if (!emulator.loadPlugin("seatswap")) return 2;
+    void showReplay(const ReplayChoice& choice) {
+        section("the replay in the viewer");
+        OpenChosenReplay(emu_, choice);
+        emu::ReplayViewer* viewer = emu_.viewer();
+        const emu::Recording& recording = viewer->timeline().recording();
+        report_.replayFps = recording.fps;
+        for (const std::uint32_t frame : recording.userKeyframes)
+            if (frame < static_cast<std::uint32_t>(recording.frameCount())) report_.keyframes.push_back(int(frame));
+        report_.replay = (choice.replayFile ? choice.replayFile->filename().string() : std::string("built-in replay")) +
+                         " (" + recording.mapName + ", " + clockText(recording.frameCount()) + ", " +
+                         std::to_string(recording.frameCount()) + " frames at " + std::to_string(recording.fps) +
+                         " fps)";
+        say("showing " + report_.replay);
 
-    std::printf("== variables\n");
-    for (const emu::Cvar* cvar : emulator.cvars().all())
-        std::printf("%-52s %-6s %s\n", cvar->definition.name.c_str(), ("\"" + cvar->value + "\"").c_str(),
-                    cvar->definition.description.c_str());
+        // A real replay starts before its players have spawned; the capture
+        // takes its list of cars from what the viewer shows when it starts.
+        std::size_t mostCars = 0;
+        for (const emu::RecordedFrame& frame : recording.frames) mostCars = std::max(mostCars, frame.cars.size());
+        const bool allThere = stepUntil([&] { return emu_.viewer() && emu_.viewer()->cars.size() >= mostCars; }, 60);
+        if (!allThere) say("not every car of the replay showed up within a minute; converting what is there");
+        for (const emu::Car& car : emu_.viewer()->cars)
+            report_.cars.push_back(car.ownerName + (car.team == 0 ? " (blue)" : " (orange)"));
+        say(std::to_string(report_.cars.size()) + " cars on the field at " + clockText(emu_.viewer()->currentFrame()));
+        picture("01-replay-viewer", "the replay in the viewer");
+    }
 
-    std::printf("== default key bindings\n");
-    emulator.console("takeOver_bindings 1");
-    for (const auto& [key, commands] : emulator.consoleState().bindings())
-        std::printf("%-28s %s\n", key.c_str(), commands.c_str());
+    // Conversion
 
-    emulator.unloadPlugin("seatswap");
+    void convert() {
+        section("conversion");
+        // Left on from an earlier session in the same folder, it would start the capture over 4 s in.
+        if (emu_.cvar("takeOver_autoConvert") == "1") type("takeOver_autoConvert 0");
+        type("takeOver_bindings 1");
+        report_.resolution = emu_.cvar("takeOver_resolution");
+        ConversionProgress progress(stdout, isatty(fileno(stdout)) != 0);
+        // What the host prints meanwhile goes above the bar, not into it.
+        emu_.consoleState().onEntry = [&progress](const emu::TranscriptEntry& entry) {
+            if (auto line = HostOutputLine(entry)) {
+                progress.makeRoom();
+                std::printf("%s\n", line->c_str());
+            }
+        };
+        type("takeOver_convert 1");
+        while (emu_.cvar("takeOver_replaySave") == "1" && emu_.viewer() != nullptr) {
+            progress.show(emu_.viewer()->currentFrame() + 1, emu_.viewer()->numFrames());
+            emu_.steps(1);
+            ++report_.stepsCaptured;
+        }
+        progress.finish();
+        EchoHostOutput(emu_, stdout);
+        say(std::to_string(report_.stepsCaptured) + " physics steps captured at takeOver_resolution " +
+            report_.resolution);
+        report_.done.push_back("converted the replay (" + std::to_string(report_.stepsCaptured) + " steps)");
+    }
+
+    void waitForPlayback() {
+        section("the match");
+        if (!stepUntil([&] { return emu_.match() != nullptr; }, 5)) fail("the match did not open");
+        say("match opened on " + emu_.match()->request().map + " (" + emu_.match()->request().mode + ")");
+        if (!stepUntil([&] { return emu_.cvar("takeOver_controllGame") == "1"; }, 10))
+            fail("the playback did not start");
+        std::string bots;
+        for (std::size_t i = 1; i < emu_.match()->cars.size(); ++i)
+            bots += (bots.empty() ? "" : ", ") + emu_.match()->cars[i].ownerName;
+        say("bots: " + bots);
+        report_.done.push_back("opened the match with " + std::to_string(emu_.match()->cars.size() - 1) + " bots");
+        emu_.runFor(1.0);
+        say("playback runs; the HUD reads " + hudTime() + ", you play " + spectatedName() + "'s part");
+        picture("02-playback", "the playback, a second in");
+    }
+
+    // Taking a car over
+
+    void seekToTakeOverMoment() {
+        section("seeking");
+        if (report_.keyframes.empty()) {
+            say("the replay has no keyframes: taking over three seconds into the playback");
+            emu_.runFor(2.0);
+            return;
+        }
+        // A skip stops where a keyframe sequence starts: two seconds before the keyframe.
+        type("takeOver_timeBeforKeyframe 2");
+        press("Right", "skip 10 seconds, stopping at a keyframe sequence");
+        say("stopped at " + hudTime() + ", where the sequence before the keyframe at " +
+            clockText(report_.keyframes.front()) + " starts (240 steps ahead of it)");
+        const std::string sequenceStart = hudTime();
+        emu_.runFor(2.0);
+        say("at the keyframe: the HUD reads " + hudTime() + startedOver(sequenceStart, hudTime()));
+        report_.done.push_back("skipped to the keyframe at " + clockText(report_.keyframes.front()));
+    }
+
+    void takeOverAndTouchTheBall() {
+        section("taking over");
+        press("V", "take the car over");
+        takeOverAt_ = hudTime();
+        say("held at " + takeOverAt_ + " until you give input; the HUD offers HandBack");
+        picture("03-taken-over", "the moment taken over");
+
+        const int touchesBefore = emu_.match()->pris.front().ballTouches;
+        const bool touched = stepUntil(
+            [&] {
+                driveTowardsTheBall();
+                return emu_.match()->pris.front().ballTouches > touchesBefore;
+            },
+            10);
+        emu_.game()->userInput = ControllerInput{};
+        emu_.frames(1);
+        say(touched ? "you touched the ball at " + hudTime() + " (" + distanceDriven() + ")"
+                    : "the ball stayed out of reach for ten seconds");
+        report_.done.push_back(touched ? "took " + spectatedName() + "'s car over at " + takeOverAt_ +
+                                             " and touched the ball"
+                                       : "took " + spectatedName() + "'s car over at " + takeOverAt_ +
+                                             " and drove after the ball");
+        picture("04-driving", touched ? "the ball touched" : "driving after the ball");
+    }
+
+    // Steers the user's car towards where the ball will be, as a player would with the stick.
+    void driveTowardsTheBall() {
+        emu::Match& match = *emu_.match();
+        const emu::RigidBody& car = match.cars.front().body;
+        if (!startLocation_) startLocation_ = car.location;
+        const emu::RigidBody& ball = match.balls.front().body;
+        const double dx0 = ball.location.X - car.location.X, dy0 = ball.location.Y - car.location.Y;
+        const double lead = std::hypot(dx0, dy0) / 1800.0;  // seconds until the car gets there, roughly
+        const double dx = dx0 + ball.velocity.X * lead, dy = dy0 + ball.velocity.Y * lead;
+        const double heading = car.rotation.Yaw * 2 * Pi / 65536.0;
+        double turn = std::atan2(dy, dx) - heading;
+        while (turn > Pi) turn -= 2 * Pi;
+        while (turn < -Pi) turn += 2 * Pi;
+        ControllerInput input;
+        input.Throttle = 1.0f;
+        input.Steer = static_cast<float>(std::clamp(turn * 2.5, -1.0, 1.0));
+        if (std::abs(turn) < 0.3 && std::hypot(dx, dy) > 800) input.ButtonFlags |= ControllerInput::HoldingBoost;
+        match.userInput = input;
+    }
+
+    std::string distanceDriven() const {
+        const Vector& now = emu_.match()->cars.front().body.location;
+        const double metres = std::hypot(now.X - startLocation_->X, now.Y - startLocation_->Y) / 100.0;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f m from where you took over", metres);
+        return text;
+    }
+
+    void handBack() {
+        section("handing back");
+        press("V", "hand the car back");
+        say("back at " + hudTime() + ", paused where you took over");
+        report_.done.push_back("handed the car back: paused again at " + hudTime());
+        picture("05-handed-back", "handed back: paused at the take-over moment");
+        press("B", "resume the playback");
+        emu_.runFor(1.0);
+    }
+
+    // Navigation
+
+    void skipAround() {
+        section("skipping");
+        const std::string before = hudTime();
+        press("Right", "skip 10 seconds forward");
+        say("the HUD went from " + before + " to " + hudTime() + startedOver(before, hudTime()));
+        picture("06-skipped-forward", "after skipping forward");
+        const std::string middle = hudTime();
+        press("Left", "skip 5 seconds back");
+        say("the HUD went from " + middle + " to " + hudTime());
+        picture("07-skipped-back", "after skipping back");
+        report_.done.push_back("skipped forward and back (" + before + " → " + middle + " → " + hudTime() + ")");
+    }
+
+    void switchCars() {
+        section("switching cars");
+        const std::string first = spectatedName();
+        press("Up", "switch to the next car");
+        emu_.runFor(0.5);
+        const std::string second = spectatedName();
+        say("you now play " + second + "'s part (was " + first + ")");
+        picture("08-switched-car", "playing another car's part");
+        press("Down", "switch back");
+        say("back to " + spectatedName());
+        report_.done.push_back("switched from " + first + " to " + second + " and back to " + spectatedName());
+    }
+
+    void printSummary(double wallSeconds) {
+        section("summary");
+        std::string cars, keyframes, pictures;
+        for (const std::string& car : report_.cars) cars += (cars.empty() ? "" : ", ") + car;
+        for (const int frame : report_.keyframes)
+            keyframes += (keyframes.empty() ? "" : ", ") + clockText(frame) + " (frame " + std::to_string(frame) + ")";
+        std::printf("replay          %s\n", report_.replay.c_str());
+        std::printf("cars            %s\n", cars.c_str());
+        std::printf("steps captured  %d at takeOver_resolution %s\n", report_.stepsCaptured,
+                    report_.resolution.c_str());
+        std::printf("keyframes       %s\n", keyframes.empty() ? "none" : keyframes.c_str());
+        std::printf("done\n");
+        for (const std::string& step : report_.done) std::printf("  - %s\n", step.c_str());
+        std::printf("pictures        %zu in %s\n", report_.pictures.size(),
+                    std::filesystem::absolute(out_).lexically_normal().string().c_str());
+        std::printf("time            %.0f s of game time in %.1f s\n", emu_.now(), wallSeconds);
+    }
+
+    // The user's hands
+
+    void type(const std::string& line) {
+        std::printf("> %s\n", line.c_str());
+        emu_.console(line);
+    }
+
+    void press(const std::string& key, const std::string& why) {
+        std::printf("[%s] %s\n", key.c_str(), why.c_str());
+        if (!emu_.pressKey(key)) fail("nothing is bound to " + key);
+        // The next rendered frame shows what the key did.
+        emu_.frames(1);
+    }
+
+    // What the game shows
+
+    // The replay time the HUD shows, e.g. "0:20/1:30"; "-" when it shows none.
+    std::string hudTime() const {
+        static const std::regex time(R"(\d+:\d\d/\d+:\d\d)");
+        for (const emu::CanvasCall& call : emu_.canvasCalls())
+            if (const auto* text = std::get_if<emu::DrawString>(&call); text && std::regex_match(text->text, time))
+                return text->text.substr(0, text->text.find('/'));
+        return "-";
+    }
+
+    // A note when the HUD went back although time went forward: the playback ran past its end.
+    static std::string startedOver(const std::string& before, const std::string& after) {
+        return Seconds(after) < Seconds(before) ? " (past the end: the playback starts over)" : "";
+    }
+
+    // The player whose part the user's car plays: the one whose bot is parked out of sight.
+    std::string spectatedName() const {
+        const emu::Match* match = emu_.match();
+        if (match == nullptr) return "-";
+        for (std::size_t i = 1; i < match->cars.size(); ++i)
+            if (match->cars[i].hidden) return match->cars[i].ownerName;
+        return "-";
+    }
+
+    std::string clockText(int frame) const {
+        const int seconds = frame / std::max(report_.replayFps, 1);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+        return text;
+    }
+
+    void picture(const std::string& name, const std::string& what) {
+        const std::filesystem::path file = out_ / (name + ".png");
+        if (!emu_.screenshot(file)) throw std::runtime_error("cannot write " + file.string());
+        report_.pictures.push_back(file);
+        std::printf("  picture: %s (%s)\n", file.string().c_str(), what.c_str());
+    }
+
+    // Runs physics steps until the condition holds; false when game time runs out first.
+    bool stepUntil(const std::function<bool()>& done, double maxSeconds) {
+        const int maxSteps = static_cast<int>(maxSeconds * 120);
+        for (int i = 0; i < maxSteps; ++i) {
+            if (done()) return true;
+            emu_.steps(1);
+        }
+        return done();
+    }
+
+    void section(const std::string& title) { std::printf("\n== %s\n", title.c_str()); }
+    void say(const std::string& text) { std::printf("  %s\n", text.c_str()); }
+    [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+    emu::Emulator& emu_;
+    std::filesystem::path out_;
+    DemoReport report_;
+    std::string takeOverAt_;
+    std::optional<Vector> startLocation_;
+};
+
+}  // namespace
+
+int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& args) {
+    const CommandLine line = ParseCommandLine(args, {"--out", "--replay"}, 0);
+    if (line.help) {
+        std::printf(
+            "usage: garage-emu demo [--out DIR] [--replay FILE]\n"
+            "  Loads Seatswap into the emulated host, converts a replay, takes a car over, drives it to the\n"
+            "  ball, hands it back, skips and switches cars, and writes pictures of the key moments.\n"
+            "  --out DIR      where the pictures and the host folder go (default ./garage-emu-out)\n"
+            "  --replay FILE  a replay file to convert instead of the built-in replay\n");
+        return 0;
+    }
+    const std::filesystem::path out = line.option("--out").value_or(DefaultOutFolder.string());
+    ReplayChoice choice;
+    if (auto replay = line.option("--replay")) choice.replayFile = *replay;
+
+    auto emulator = StartHost(self, out);
+    EchoHostOutput(*emulator, stdout);
+    std::printf("== loading %s\n", emulator->plugins().moduleFileFor("seatswap").string().c_str());
+    LoadSeatswap(*emulator);
+    Demo(*emulator, out).run(choice);
     return 0;
 }
 

@@ -1,4 +1,5 @@
-// Full decodes of the network stream of the largest replays in the corpus: decodes per second.
+// Full decodes of the network stream of the largest replays in the corpus:
+// decodes per second (items/s), one core.
 
 #include <benchmark/benchmark.h>
 
@@ -8,16 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/registration.h"
 #include "emulator/network_stream/network_stream_decoder.h"
 #include "emulator/network_stream/replay_file_input.h"
 #include "emulator/replay_file/reader.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-std::filesystem::path ReplayCorpus() {
-    if (const char* named = std::getenv("SEATSWAP_REPLAY_CORPUS"); named != nullptr && *named != '\0') return named;
-    return SEATSWAP_DEFAULT_CORPUS;
-}
+using seatswap::test::ReplayCorpus;
 
 // The three largest replay files, largest first.
 std::vector<std::filesystem::path> LargestReplays() {
@@ -50,29 +50,22 @@ void DecodeWholeStream(benchmark::State& state, const std::filesystem::path& pat
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(read.replay->networkStream.size()));
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
+}  // namespace
+
 // One benchmark per large file; without a corpus there is nothing to measure.
-void RegisterDecodes() {
+void RegisterNetworkStreamBenchmarks() {
     const std::vector<std::filesystem::path> files = LargestReplays();
     if (files.empty()) {
-        benchmark::RegisterBenchmark("DecodeWholeStream/no-corpus", [](benchmark::State& state) {
+        benchmark::RegisterBenchmark("BM_DecodeWholeStream/no-corpus", [](benchmark::State& state) {
             state.SkipWithError(("replay corpus not found at " + ReplayCorpus().string() +
                                  " (set SEATSWAP_REPLAY_CORPUS)").c_str());
         });
     }
     for (const auto& path : files)
-        benchmark::RegisterBenchmark(("DecodeWholeStream/" + path.filename().string()).c_str(), DecodeWholeStream, path)
+        benchmark::RegisterBenchmark(("BM_DecodeWholeStream/" + path.filename().string()).c_str(), DecodeWholeStream,
+                                     path)
             ->Unit(benchmark::kMillisecond);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    RegisterDecodes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

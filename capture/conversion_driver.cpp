@@ -63,6 +63,10 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     ResetCaptureStore(*this);
     OneTimeSaves();
     game->GetGameEventAsReplay().SkipToFrame(0);
+    // A capture restarted from the stalled state is still hooked. A host that
+    // adds a second hook rather than replacing the first would call SaveFrame
+    // twice per step and capture every step twice: one hook, whatever the host.
+    game->UnhookEvent(PhysicsStepEvent);
     game->HookEvent(PhysicsStepEvent, [this](std::string eventName) { SaveFrame(std::move(eventName)); });
     Log("Amount of Frames in Replay " + std::to_string(replayFrameCount));
 }
@@ -177,6 +181,8 @@ void Seatswap::SaveCar(std::int32_t carIndex) {
 void Seatswap::Convert(std::string /*oldValue*/, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
     if (game->IsInReplay()) cvars->executeCommand("takeOver_replaySave 1", true);
+    // Asked again before the match started: one hook, whatever the host does with a second.
+    game->UnhookEvent(GameStartEvent);
     game->HookEvent(GameStartEvent, [this](std::string eventName) { JoinedFreeplay(std::move(eventName)); });
 }
 
@@ -188,6 +194,8 @@ void Seatswap::Convert(std::string /*oldValue*/, CVarWrapper variable) {
 // every request reach it.
 void Seatswap::AutoConvert(std::string /*oldValue*/, CVarWrapper variable) {
     if (variable.getBoolValue()) {
+        // Switched on again (or hooked at load already): one conversion per replay, whatever the host.
+        game->UnhookEvent(ReplayStartEvent);
         game->HookEvent(ReplayStartEvent, [this](std::string eventName) { IsInReplay(std::move(eventName)); });
         cvars->getCvar(ConvertVariable).setValue(0);
         cvars->executeCommand("takeOver_convert 1", false);

@@ -1,4 +1,9 @@
 # Libraries come from Debian's packages (scripts/setup.sh installs them).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsDependencies.cmake)
+  return()
+endif()
+
 find_package(fmt REQUIRED)
 find_package(PkgConfig REQUIRED)
 

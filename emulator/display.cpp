@@ -1,6 +1,8 @@
 #include "emulator/display.h"
 
+#if !defined(SEATSWAP_WITHOUT_FRAME_PAINTING)
 #include "emulator/drawing/headless_frame.h"
+#endif
 #include "emulator/match/match.h"
 
 namespace emu {
@@ -26,11 +28,18 @@ Scene Display::sceneOf(const GameEvent* game) {
 }
 
 bool Display::screenshot(const std::filesystem::path& file, const GameEvent* game) {
+#if defined(SEATSWAP_WITHOUT_FRAME_PAINTING)
+    // Built without SDL: no frame to write.
+    (void)file;
+    (void)game;
+    return false;
+#else
     HeadlessFrame frame(canvas_.GetSize());
     frame.renderer().drawFrame(sceneOf(game), canvas_.calls(), &overlay_);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
     return frame.writePng(file);
+#endif
 }
 
 }  // namespace emu

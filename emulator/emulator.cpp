@@ -180,12 +180,6 @@ void Emulator::leaveGame() {
     if (game_) retired_.push_back(std::move(game_));
 }
 
-GameEvent* Emulator::eventOf(Garage::ObjectId id) {
-    return game_ && game_->id == id ? game_.get() : nullptr;
-}
-
-Car* Emulator::carOf(Garage::ObjectId id) { return game_ ? game_->findCar(id) : nullptr; }
-
 RigidBody* Emulator::bodyOf(Garage::ObjectId id) {
     if (!game_) return nullptr;
     if (Car* car = game_->findCar(id)) return &car->body;
@@ -213,9 +207,13 @@ std::string Emulator::cvarString(Garage::ObjectId cvar) {
     const Cvar* c = cvars_.get(cvar);
     return c == nullptr ? std::string() : c->value;
 }
-bool Emulator::cvarBool(Garage::ObjectId cvar) { return CvarBool(cvarString(cvar)); }
-int Emulator::cvarInt(Garage::ObjectId cvar) { return CvarInt(cvarString(cvar)); }
-float Emulator::cvarFloat(Garage::ObjectId cvar) { return CvarFloat(cvarString(cvar)); }
+// Numbers are read from the value parsed when it was set: plugins read variables at every physics step.
+bool Emulator::cvarBool(Garage::ObjectId cvar) { return cvarFloat(cvar) != 0.0f; }
+int Emulator::cvarInt(Garage::ObjectId cvar) { return CvarIntOf(cvarFloat(cvar)); }
+float Emulator::cvarFloat(Garage::ObjectId cvar) {
+    const Cvar* c = cvars_.get(cvar);
+    return c == nullptr ? 0.0f : c->number;
+}
 void Emulator::setCvar(Garage::ObjectId cvar, const std::string& value) { cvars_.set(cvar, value); }
 
 void Emulator::executeCommand(Garage::OwnerId owner, const std::string& line, bool) { console_.execute(line, owner); }
@@ -273,15 +271,16 @@ int Emulator::listCount(Garage::ObjectId holder, Garage::ListKind kind) {
     return 0;
 }
 
+// Called for every handle a plugin takes from a list, many times per physics step.
 Garage::ObjectId Emulator::listGet(Garage::ObjectId holder, Garage::ListKind kind, int index) {
     GameEvent* event = eventOf(holder);
-    if (event == nullptr || index < 0 || index >= listCount(holder, kind)) return 0;
+    if (event == nullptr || index < 0) return 0;
     const auto i = static_cast<std::size_t>(index);
     switch (kind) {
-        case Garage::ListKind::Cars: return event->cars[i].id;
-        case Garage::ListKind::PRIs: return event->pris[i].id;
-        case Garage::ListKind::Teams: return event->teams[i].id;
-        case Garage::ListKind::Balls: return event->balls[i].id;
+        case Garage::ListKind::Cars: return i < event->cars.size() ? event->carHandleAt(i) : 0;
+        case Garage::ListKind::PRIs: return i < event->pris.size() ? event->pris[i].id : 0;
+        case Garage::ListKind::Teams: return i < event->teams.size() ? event->teams[i].id : 0;
+        case Garage::ListKind::Balls: return i < event->balls.size() ? event->balls[i].id : 0;
     }
     return 0;
 }

@@ -233,8 +233,9 @@ private:
     void registerWorldCommands();
     void physicsStep();
     void forgetOwner(Garage::OwnerId owner);
-    GameEvent* eventOf(Garage::ObjectId id);
-    Car* carOf(Garage::ObjectId id);
+    // Every handle operation starts with one of these: kept inline.
+    GameEvent* eventOf(Garage::ObjectId id) { return game_ && game_->id == id ? game_.get() : nullptr; }
+    Car* carOf(Garage::ObjectId id) { return game_ ? game_->findCar(id) : nullptr; }
     // The rigid body behind an actor handle (car or ball), or null.
     RigidBody* bodyOf(Garage::ObjectId id);
 

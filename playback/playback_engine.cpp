@@ -93,6 +93,9 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
     }
 
     game->GetGameEventAsServer().SetLobbyEndCountdown(0);
+    // Started again before the running playback noticed a 0 (set back to 1 within
+    // one step): a host that adds a second hook would play two steps per step.
+    game->UnhookEvent(PhysicsStep);
     game->HookEvent(PhysicsStep, [this](std::string eventName) { PlayStep(std::move(eventName)); });
     game->SetTimeout([this](GameWrapper*) { AssignTeams(); }, 0.5f);
 }

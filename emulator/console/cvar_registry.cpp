@@ -34,8 +34,9 @@ std::string FormatBound(float bound) {
 
 float CvarFloat(const std::string& text) { return ParseNumber(text).value_or(0.0f); }
 
-int CvarInt(const std::string& text) {
-    const float value = CvarFloat(text);
+int CvarInt(const std::string& text) { return CvarIntOf(CvarFloat(text)); }
+
+int CvarIntOf(float value) {
     if (value >= 2147483647.0f) return 2147483647;
     if (value <= -2147483648.0f) return -2147483647 - 1;
     return static_cast<int>(value);
@@ -60,6 +61,7 @@ CvarId CvarRegistry::registerCvar(Owner owner, CvarDefinition definition) {
         if (auto saved = savedValues_.find(definition.name); saved != savedValues_.end())
             cvar.value = clamped(definition, saved->second);
     }
+    cvar.number = CvarFloat(cvar.value);
     cvar.definition = std::move(definition);
     cvars_.push_back(std::move(cvar));
     return cvars_.back().id;
@@ -98,6 +100,7 @@ void CvarRegistry::set(CvarId id, const std::string& value) {
     std::string newValue = clamped(cvar.definition, value);
     if (newValue == cvar.value) return;
     std::string oldValue = std::exchange(cvar.value, std::move(newValue));
+    cvar.number = CvarFloat(cvar.value);
     if (cvar.definition.persistent) {
         savedValues_[cvar.definition.name] = cvar.value;
         savePersistent();

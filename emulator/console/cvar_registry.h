@@ -32,6 +32,7 @@ struct Cvar {
     Owner owner = 0;
     CvarDefinition definition;
     std::string value;
+    float number = 0;  // CvarFloat(value), set with it
 };
 
 // Conversions of a value's text, as every variable reads it:
@@ -41,6 +42,8 @@ struct Cvar {
 float CvarFloat(const std::string& text);
 int CvarInt(const std::string& text);
 bool CvarBool(const std::string& text);
+// The int of a float value, as CvarInt reads it.
+int CvarIntOf(float value);
 
 class CvarRegistry {
 public:

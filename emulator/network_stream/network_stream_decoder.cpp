@@ -278,8 +278,12 @@ private:
     std::int32_t roundCountdown(float time) const {
         if (countdownSent_) return roundCountdown_;
         if (derivedCountdownFrom_ <= 0) return 0;
-        const auto elapsed = static_cast<std::int32_t>(std::floor(time - derivedCountdownStart_ + 1e-3f));
-        return std::max(0, derivedCountdownFrom_ - elapsed);
+        // Frame times come from the file and may be anything a float holds: count in double
+        // and keep the result in range (not a number counts as the countdown over).
+        const double elapsed = std::floor(time - derivedCountdownStart_ + 1e-3f);
+        const double left = static_cast<double>(derivedCountdownFrom_) - elapsed;
+        if (!(left > 0)) return 0;
+        return static_cast<std::int32_t>(std::min(left, 2147483647.0));
     }
 
     // Frame snapshot

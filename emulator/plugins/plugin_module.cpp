@@ -13,7 +13,13 @@ namespace emu {
 namespace {
 
 #if defined(_WIN32)
-void* OpenLibrary(const std::filesystem::path& file) { return LoadLibraryW(file.c_str()); }
+// LoadLibraryW searches its own folders for a relative name and wants backslashes.
+void* OpenLibrary(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::path full = std::filesystem::absolute(file, ignored);
+    if (full.empty()) full = file;
+    return LoadLibraryW(full.make_preferred().c_str());
+}
 void* FindSymbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }

@@ -11,6 +11,12 @@
 #include "emulator/replay_file/checksum.h"
 #include "emulator/replay_file/text_encoding.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace emu::replay_file {
 
 namespace {
@@ -206,6 +212,20 @@ std::string RandomSuffix() {
     return text;
 }
 
+// A file made for this write alone: null, with errno set, when it exists already.
+std::FILE* CreateNewFile(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    // Windows' C runtime may not know fopen's "x": the exclusive create is asked of _wopen.
+    const int descriptor = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) _close(descriptor);
+    return file;
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
 }  // namespace
 
 std::uint64_t SizeWordOf(const PropertyValue& value) {
@@ -262,7 +282,7 @@ std::string SaveReplayBytes(std::span<const std::uint8_t> bytes, const std::file
     }
 
     const auto temporary = path.parent_path() / ("." + path.filename().string() + ".partial-" + RandomSuffix());
-    std::FILE* file = std::fopen(temporary.c_str(), "wbx");
+    std::FILE* file = CreateNewFile(temporary);
     if (file == nullptr) return name + ": cannot write (" + std::strerror(errno) + ")";
     int failure = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) failure = errno != 0 ? errno : EIO;

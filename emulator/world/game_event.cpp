@@ -18,9 +18,12 @@ void GameEvent::setPlayerTeam(ObjectId priId, int team) {
         if (car.pri == priId) car.team = static_cast<std::uint8_t>(team);
 }
 
-Car* GameEvent::findCar(ObjectId carId) {
+Car* GameEvent::searchCar(ObjectId carId) {
+    if (KindOf(carId) != ObjectKind::Car) return nullptr;
     auto found = std::find_if(cars.begin(), cars.end(), [carId](const Car& c) { return c.id == carId; });
-    return found == cars.end() ? nullptr : &*found;
+    if (found == cars.end()) return nullptr;
+    carHint_ = static_cast<std::size_t>(found - cars.begin());
+    return &*found;
 }
 
 Car* GameEvent::findCarOfBoost(ObjectId boost) {
@@ -29,6 +32,7 @@ Car* GameEvent::findCarOfBoost(ObjectId boost) {
 }
 
 Ball* GameEvent::findBall(ObjectId ballId) {
+    if (KindOf(ballId) != ObjectKind::Ball) return nullptr;
     auto found = std::find_if(balls.begin(), balls.end(), [ballId](const Ball& b) { return b.id == ballId; });
     return found == balls.end() ? nullptr : &*found;
 }

@@ -48,11 +48,22 @@ public:
     virtual void setPlayerTeam(ObjectId pri, int team);
 
     // Lookups by handle; null when the object is not (or no longer) here.
-    Car* findCar(ObjectId id);
+    Car* findCar(ObjectId id) {
+        // A plugin reads and sets one car several times in a row, at every
+        // physics step: the hint makes that one comparison.
+        if (carHint_ < cars.size() && cars[carHint_].id == id) return &cars[carHint_];
+        return searchCar(id);
+    }
     Car* findCarOfBoost(ObjectId boost);
     Ball* findBall(ObjectId id);
     PlayerRecord* findPri(ObjectId id);
     Team* findTeam(ObjectId id);
+    // The handle of the car at `index` of the list (in range); a plugin asks
+    // about the car it has just taken, so findCar looks there first.
+    ObjectId carHandleAt(std::size_t index) {
+        carHint_ = index;
+        return cars[index].id;
+    }
 
     const Kind kind;
     const ObjectId id;
@@ -73,6 +84,13 @@ public:
     ObjectId playlistObject() const { return MakeId(ObjectKind::Playlist, SerialOf(id)); }
     ObjectId replayObject() const { return MakeId(ObjectKind::Replay, SerialOf(id)); }
     ObjectId controllerObject() const { return MakeId(ObjectKind::Controller, SerialOf(id)); }
+
+private:
+    Car* searchCar(ObjectId id);
+
+    // Where findCar looks first: the car of the last list read or lookup.
+    // Handles are unique, so this finds the same car as a search from the start.
+    std::size_t carHint_ = 0;
 };
 
 }  // namespace emu

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,17 @@
 
 namespace seatswap::test {
 
+// What a second hook of an event does in the host the tests run: SEATSWAP_SECOND_HOOK
+// "replace" or "add" (the default), so the whole suite runs against either kind of host.
+inline emu::SecondHook SecondHookOfEnvironment() {
+    const char* mode = std::getenv("SEATSWAP_SECOND_HOOK");
+    if (mode == nullptr || *mode == '\0' || std::string(mode) == "add") return emu::SecondHook::Add;
+    if (std::string(mode) == "replace") return emu::SecondHook::Replace;
+    throw std::invalid_argument("SEATSWAP_SECOND_HOOK must be add or replace, not " + std::string(mode));
+}
+
 struct HostSettings {
-    emu::SecondHook secondHook = emu::SecondHook::Add;
+    emu::SecondHook secondHook = SecondHookOfEnvironment();
     Vector2 canvasSize{1920, 1080};
 };
 

@@ -1,6 +1,5 @@
 // The plugin module loaded from its file the way the host loads it.
 
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,12 +10,35 @@
 #include "plugin/seatswap.h"
 #include "tests/support/temp_folder.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 using testing::Contains;
 using testing::HasSubstr;
 
 namespace {
 
 const std::filesystem::path BinaryFolder = SEATSWAP_BINARY_DIR "/bin";
+
+// Opening a module the way the host does, on each system
+#if defined(_WIN32)
+#define MODULE_FILE(name) name ".dll"
+void* OpenModule(const std::filesystem::path& file) { return LoadLibraryW(file.c_str()); }
+void* FindSymbol(void* module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+void CloseModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+std::string OpenError() { return "Windows error " + std::to_string(GetLastError()); }
+#else
+#define MODULE_FILE(name) name ".so"
+void* OpenModule(const std::filesystem::path& file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* FindSymbol(void* module, const char* name) { return dlsym(module, name); }
+void CloseModule(void* module) { dlclose(module); }
+std::string OpenError() { return dlerror(); }
+#endif
 
 class PluginLoadingTest : public testing::Test {
 protected:
@@ -30,11 +52,11 @@ protected:
 };
 
 TEST_F(PluginLoadingTest, TheModuleExportsItsRecordLaidOutInSixtyFourBytes) {
-    void* module = dlopen((BinaryFolder / "seatswap.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    const auto* bytes = static_cast<const unsigned char*>(dlsym(module, "exports"));
-    void* getPlugin = dlsym(module, "getPlugin");
-    void* deleteMe = dlsym(module, "deleteMe");
+    void* module = OpenModule(BinaryFolder / MODULE_FILE("seatswap"));
+    ASSERT_NE(module, nullptr) << OpenError();
+    const auto* bytes = static_cast<const unsigned char*>(FindSymbol(module, "exports"));
+    void* getPlugin = FindSymbol(module, "getPlugin");
+    void* deleteMe = FindSymbol(module, "deleteMe");
     ASSERT_NE(bytes, nullptr);
     ASSERT_NE(getPlugin, nullptr);
     ASSERT_NE(deleteMe, nullptr);
@@ -61,7 +83,7 @@ TEST_F(PluginLoadingTest, TheModuleExportsItsRecordLaidOutInSixtyFourBytes) {
     EXPECT_EQ(int32At(44), 0);
     EXPECT_EQ(pointerAt(48), getPlugin);
     EXPECT_EQ(pointerAt(56), deleteMe);
-    dlclose(module);
+    CloseModule(module);
 }
 
 TEST_F(PluginLoadingTest, TheHostLoadsTheModuleAndThePluginFindsTheHostFolderInItsConstructor) {
@@ -108,12 +130,18 @@ TEST_P(WrongModuleTest, IsRefusedWithOneClearError) {
     EXPECT_TRUE(emulator.plugins().loaded().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modules, WrongModuleTest,
-    testing::Values(WrongModuleCase{"wrong_api_module.so", "built for host interface 94"},
-                    WrongModuleCase{"short_record_module.so", "exports record is 48 bytes, not 64"},
-                    WrongModuleCase{"libgaragehost.so", "does not export getPlugin, deleteMe and exports"},
-                    WrongModuleCase{"no-such-module.so", "cannot load plugin"}));
+const WrongModuleCase WrongModules[] = {
+    {MODULE_FILE("wrong_api_module"), "built for host interface 94"},
+#if defined(_WIN32)
+    // A DLL's export table gives no sizes: a short record shows only on Linux.
+    {"garagehost.dll", "does not export getPlugin, deleteMe and exports"},
+#else
+    {"short_record_module.so", "exports record is 48 bytes, not 64"},
+    {"libgaragehost.so", "does not export getPlugin, deleteMe and exports"},
+#endif
+    {MODULE_FILE("no-such-module"), "cannot load plugin"},
+};
+INSTANTIATE_TEST_SUITE_P(Modules, WrongModuleTest, testing::ValuesIn(WrongModules));
 
 TEST_F(PluginLoadingTest, StandInPluginsAreListedAndUnloadedByName) {
     emu::Emulator emulator(options());

@@ -1,0 +1,45 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace garage_emu {
+
+std::optional<std::string> CommandLine::option(const std::string& name) const {
+    const auto found = options.find(name);
+    if (found == options.end()) return std::nullopt;
+    return found->second;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& optionsWithValue,
+                             std::size_t maxPositional) {
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--help" || word == "-h") {
+            line.help = true;
+        } else if (std::find(optionsWithValue.begin(), optionsWithValue.end(), word) != optionsWithValue.end()) {
+            if (i + 1 >= args.size()) throw UsageError(word + " needs a value");
+            if (line.options.contains(word)) throw UsageError(word + " is given twice");
+            line.options[word] = args[++i];
+        } else if (word.starts_with("-") && word.size() > 1) {
+            throw UsageError("unknown option '" + word + "'");
+        } else if (line.positional.size() < maxPositional) {
+            line.positional.push_back(word);
+        } else {
+            throw UsageError("unexpected '" + word + "'");
+        }
+    }
+    return line;
+}
+
+int ParseCount(const std::string& option, const std::string& text, int least) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least)
+        throw UsageError(option + " takes a whole number of at least " + std::to_string(least) + ", not '" + text +
+                         "'");
+    return value;
+}
+
+}  // namespace garage_emu

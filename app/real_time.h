@@ -1,0 +1,34 @@
+#pragma once
+// Keeps the game's virtual clock in step with the wall clock, for the
+// programs a person watches: how many physics steps are due since last asked.
+
+#include <algorithm>
+#include <chrono>
+
+namespace garage_emu {
+
+class RealTimePacer {
+public:
+    static constexpr int StepsPerSecond = 120;
+    // After a stall (the program stopped in a debugger, a slow screenshot) the
+    // game does not race to catch up: at most this much time is made good at once.
+    static constexpr double MostSecondsAtOnce = 0.25;
+
+    RealTimePacer() : last_(std::chrono::steady_clock::now()) {}
+
+    int dueSteps() {
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::min(std::chrono::duration<double>(now - last_).count(), MostSecondsAtOnce);
+        last_ = now;
+        carry_ += seconds * StepsPerSecond;
+        const int steps = static_cast<int>(carry_);
+        carry_ -= steps;
+        return steps;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    double carry_ = 0;
+};
+
+}  // namespace garage_emu

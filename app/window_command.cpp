@@ -1,0 +1,385 @@
+// `garage-emu window`: the game in a window, in real time. Each pass of the
+// loop reads the input, lets the game time that has passed run, and draws
+// the frame: field, cars and ball, the plugin's HUD, the ImGui overlay and,
+// when open, the console line.
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/host_session.h"
+#include "app/real_time.h"
+#include "app/script/interpreter.h"
+#include "app/subcommands.h"
+#include "emulator/display.h"
+#include "emulator/drawing/frame_renderer.h"
+
+namespace garage_emu {
+
+namespace {
+
+constexpr int WindowWidth = 1280;
+constexpr int WindowHeight = 720;
+constexpr float StickDeadZone = 0.15f;
+constexpr std::size_t ConsoleLinesShown = 8;
+
+// SDL's window and renderer, released in the right order.
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    explicit SdlWindow(const std::string& title) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+            throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
+                                  WindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window == nullptr) fail("cannot open a window");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr) fail("cannot draw in the window");
+    }
+    ~SdlWindow() { release(); }
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    Vector2 outputSize() const {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        return {width, height};
+    }
+
+private:
+    void release() {
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        SDL_Quit();
+    }
+    [[noreturn]] void fail(const std::string& what) {
+        const std::string reason = SDL_GetError();
+        release();
+        throw std::runtime_error(what + ": " + reason);
+    }
+};
+
+// The host's names for the gamepad's buttons, as key bindings name them.
+const char* GamepadKeyName(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "XboxTypeS_DPad_Right";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "XboxTypeS_DPad_Left";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "XboxTypeS_DPad_Up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "XboxTypeS_DPad_Down";
+        case SDL_CONTROLLER_BUTTON_BACK: return "XboxTypeS_Back";
+        case SDL_CONTROLLER_BUTTON_START: return "XboxTypeS_Start";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "XboxTypeS_LeftThumbStick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "XboxTypeS_RightThumbStick";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "XboxTypeS_LeftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "XboxTypeS_RightShoulder";
+        case SDL_CONTROLLER_BUTTON_A: return "XboxTypeS_A";
+        case SDL_CONTROLLER_BUTTON_B: return "XboxTypeS_B";
+        case SDL_CONTROLLER_BUTTON_X: return "XboxTypeS_X";
+        case SDL_CONTROLLER_BUTTON_Y: return "XboxTypeS_Y";
+        default: return nullptr;
+    }
+}
+
+float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    const float value = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+    return std::abs(value) < StickDeadZone ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+}
+
+// The console line and the last lines printed above it, drawn as canvas calls.
+void DrawConsole(emu::CanvasRecorder& canvas, const std::deque<std::string>& lines, const std::string& typed) {
+    const Vector2 size = canvas.GetSize();
+    const int lineHeight = 20;
+    const int top = size.Y - lineHeight * static_cast<int>(ConsoleLinesShown + 1) - 16;
+    const LinearColor shade{0, 0, 0, 200};
+    const Vector2 a{0, top - 8}, b{size.X, top - 8}, c{size.X, size.Y}, d{0, size.Y};
+    canvas.FillTriangle(a, b, c, shade);
+    canvas.FillTriangle(a, c, d, shade);
+    canvas.SetColor(200, 200, 200, 255);
+    int y = top;
+    for (const std::string& line : lines) {
+        canvas.SetPosition({12, y});
+        canvas.DrawString(line, 1.0f, 1.0f, false, false);
+        y += lineHeight;
+    }
+    canvas.SetColor(255, 255, 255, 255);
+    canvas.SetPosition({12, size.Y - lineHeight - 8});
+    canvas.DrawString("> " + typed + "_", 1.0f, 1.0f, false, false);
+}
+
+void DrawHint(emu::CanvasRecorder& canvas) {
+    canvas.SetColor(220, 220, 220, 160);
+    canvas.SetPosition({10, 8});
+    canvas.DrawString("W/S throttle  A/D steer  Shift boost  Space jump  Ctrl powerslide  |  "
+                      "arrows, V, B: Seatswap keys  |  F1 console  F2 menu  Esc quit",
+                      0.8f, 0.8f, false, false);
+}
+
+bool WritePng(SDL_Renderer* renderer, Vector2 size, const std::filesystem::path& file) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(size.X) * static_cast<std::size_t>(size.Y) * 4);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), size.X * 4) != 0) return false;
+    std::error_code ignored;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    return stbi_write_png(file.string().c_str(), size.X, size.Y, 4, pixels.data(), size.X * 4) != 0;
+}
+
+class GameWindow {
+public:
+    GameWindow(emu::Emulator& emulator, SdlWindow& sdl, const std::filesystem::path& out)
+        : emu_(emulator), sdl_(sdl), frame_(sdl.renderer), interpreter_(emulator, {{}, out}, printed_) {
+        emu_.setCanvasSize(sdl_.outputSize());
+        emu_.consoleState().onEntry = [this](const emu::TranscriptEntry& entry) {
+            if (auto text = HostOutputLine(entry)) remember(*text);
+        };
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) openGamepad(i);
+    }
+    ~GameWindow() {
+        emu_.consoleState().onEntry = nullptr;
+        if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+    }
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Real time until the window closes.
+    void run() {
+        RealTimePacer pacer;
+        while (!quit_) {
+            handleEvents();
+            advance(pacer.dueSteps());
+            draw();
+            SDL_RenderPresent(sdl_.renderer);
+            SDL_Delay(1);
+        }
+    }
+
+    // A fixed number of rendered frames as fast as they draw, then a picture of the window.
+    bool runFrames(int frames, const std::optional<std::filesystem::path>& screenshot) {
+        for (int i = 0; i < frames && !quit_; ++i) {
+            handleEvents();
+            advance(emu::PhysicsStepsPerFrame);
+            draw();
+            if (i + 1 < frames) SDL_RenderPresent(sdl_.renderer);
+        }
+        const bool written = !screenshot || WritePng(sdl_.renderer, sdl_.outputSize(), *screenshot);
+        SDL_RenderPresent(sdl_.renderer);
+        return written;
+    }
+
+private:
+    // Input
+
+    void handleEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+                case SDL_QUIT: quit_ = true; break;
+                case SDL_WINDOWEVENT:
+                    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) emu_.setCanvasSize(sdl_.outputSize());
+                    break;
+                case SDL_KEYDOWN: keyDown(event.key); break;
+                case SDL_TEXTINPUT:
+                    if (consoleOpen_ && !swallowText_) typed_ += event.text.text;
+                    swallowText_ = false;
+                    break;
+                case SDL_MOUSEMOTION: {
+                    const auto [x, y] = toOutput(event.motion.x, event.motion.y);
+                    emu_.display().overlay().moveMouse(x, y);
+                    break;
+                }
+                case SDL_MOUSEBUTTONDOWN: emu_.display().overlay().pressMouse(mouseButton(event.button.button)); break;
+                case SDL_MOUSEBUTTONUP: emu_.display().overlay().releaseMouse(mouseButton(event.button.button)); break;
+                case SDL_CONTROLLERDEVICEADDED: openGamepad(event.cdevice.which); break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                    if (const char* key = GamepadKeyName(event.cbutton.button)) emu_.pressKey(key);
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    void keyDown(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode code = key.keysym.sym;
+        if (consoleOpen_) {
+            if (code == SDLK_RETURN || code == SDLK_KP_ENTER) runTypedLine();
+            else if (code == SDLK_BACKSPACE && !typed_.empty()) typed_.pop_back();
+            else if (code == SDLK_UP && !history_.empty()) typed_ = history_.back();
+            else if (code == SDLK_ESCAPE || code == SDLK_F1) closeConsole();
+            return;
+        }
+        if (key.repeat != 0) return;
+        if (code == SDLK_ESCAPE) {
+            quit_ = true;
+        } else if (code == SDLK_F1 || code == SDLK_BACKQUOTE) {
+            consoleOpen_ = true;
+            // The key that opened the line also arrives as text: not part of the line.
+            swallowText_ = code == SDLK_BACKQUOTE;
+            SDL_StartTextInput();
+        } else if (code == SDLK_F2) {
+            emu_.console("togglemenu Seatswap");
+        } else {
+            // Arrows, V, B and any other key: whatever the host has bound to it.
+            emu_.pressKey(SDL_GetKeyName(code));
+        }
+    }
+
+    void closeConsole() {
+        consoleOpen_ = false;
+        typed_.clear();
+        SDL_StopTextInput();
+    }
+
+    void runTypedLine() {
+        const std::string text = typed_;
+        typed_.clear();
+        if (text.empty()) return;
+        history_.push_back(text);
+        remember("> " + text);
+        std::string error;
+        auto line = script::ReadScriptLine(text, static_cast<int>(history_.size()), &script::Interpreter::isDirective,
+                                           error);
+        std::string problem = line ? script::Interpreter::check(*line) : error;
+        try {
+            if (problem.empty()) problem = interpreter_.run(*line);
+        } catch (const std::exception& failure) {
+            problem = failure.what();  // told on the console line; the window stays
+        }
+        std::string printed;
+        while (std::getline(printed_, printed)) remember(printed);
+        printed_.clear();
+        printed_.str({});
+        if (!problem.empty()) remember("failed: " + problem);
+    }
+
+    void remember(const std::string& line) {
+        shownLines_.push_back(line);
+        while (shownLines_.size() > ConsoleLinesShown) shownLines_.pop_front();
+    }
+
+    // The controller input of the user's car, from the keyboard and the gamepad together.
+    ControllerInput currentInput() const {
+        ControllerInput input;
+        if (!consoleOpen_) {
+            const Uint8* keys = SDL_GetKeyboardState(nullptr);
+            input.Throttle = static_cast<float>(keys[SDL_SCANCODE_W] - keys[SDL_SCANCODE_S]);
+            input.Steer = static_cast<float>(keys[SDL_SCANCODE_D] - keys[SDL_SCANCODE_A]);
+            if (keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT]) input.ButtonFlags |= ControllerInput::HoldingBoost;
+            if (keys[SDL_SCANCODE_SPACE]) input.ButtonFlags |= ControllerInput::Jump;
+            if (keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL]) input.ButtonFlags |= ControllerInput::Handbrake;
+        }
+        if (pad_ != nullptr) {
+            const float throttle = Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+            if (throttle != 0) input.Throttle = std::clamp(throttle, -1.0f, 1.0f);
+            if (const float steer = Axis(pad_, SDL_CONTROLLER_AXIS_LEFTX); steer != 0) input.Steer = steer;
+            if (SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_B)) input.ButtonFlags |= ControllerInput::HoldingBoost;
+            if (SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_A)) input.ButtonFlags |= ControllerInput::Jump;
+            if (SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_X)) input.ButtonFlags |= ControllerInput::Handbrake;
+        }
+        return input;
+    }
+
+    void openGamepad(int index) {
+        if (pad_ == nullptr && SDL_IsGameController(index)) pad_ = SDL_GameControllerOpen(index);
+    }
+
+    // Window pixels to the renderer's (they differ on high-density screens).
+    std::pair<float, float> toOutput(int x, int y) const {
+        int windowWidth = 1, windowHeight = 1;
+        SDL_GetWindowSize(sdl_.window, &windowWidth, &windowHeight);
+        const Vector2 output = sdl_.outputSize();
+        return {static_cast<float>(x) * static_cast<float>(output.X) / static_cast<float>(std::max(windowWidth, 1)),
+                static_cast<float>(y) * static_cast<float>(output.Y) / static_cast<float>(std::max(windowHeight, 1))};
+    }
+
+    static int mouseButton(Uint8 button) {
+        return button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0;
+    }
+
+    // Game and picture
+
+    void advance(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            if (emu::GameEvent* game = emu_.game()) game->userInput = currentInput();
+            emu_.steps(1);
+        }
+    }
+
+    void draw() {
+        // The window's own lines go on top of what the plugins drew.
+        emu::CanvasRecorder own(sdl_.outputSize());
+        DrawHint(own);
+        if (consoleOpen_) DrawConsole(own, shownLines_, typed_);
+        std::vector<emu::CanvasCall> calls = emu_.canvasCalls();
+        calls.insert(calls.end(), own.calls().begin(), own.calls().end());
+        frame_.drawFrame(emu::Display::sceneOf(emu_.game()), calls, &emu_.display().overlay());
+    }
+
+    emu::Emulator& emu_;
+    SdlWindow& sdl_;
+    emu::FrameRenderer frame_;
+    std::stringstream printed_;
+    script::Interpreter interpreter_;
+    SDL_GameController* pad_ = nullptr;
+    bool quit_ = false;
+    bool consoleOpen_ = false;
+    bool swallowText_ = false;
+    std::string typed_;
+    std::vector<std::string> history_;
+    std::deque<std::string> shownLines_;
+};
+
+}  // namespace
+
+int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::string>& args) {
+    const CommandLine line = ParseCommandLine(args, {"--replay", "--out", "--screenshot", "--frames"}, 0);
+    if (line.help) {
+        std::printf(
+            "usage: garage-emu window [--replay FILE] [--out DIR] [--screenshot FILE --frames N]\n"
+            "  The game in a window with Seatswap loaded and a replay in the viewer, in real time.\n"
+            "  Drive with W/A/S/D, Shift boost, Space jump, Ctrl powerslide, or a gamepad (left stick,\n"
+            "  triggers, A jump, B boost, X powerslide). The keys Seatswap binds (takeOver_bindings 1:\n"
+            "  arrows, V, B, the D-pad, Back, left stick click) reach the host's bindings. F1 or ` opens a\n"
+            "  console line (Enter runs it, Esc closes it), F2 shows the Seatswap menu, the mouse clicks\n"
+            "  in plugin windows, Esc quits.\n"
+            "  --replay FILE      show this replay file instead of the built-in replay\n"
+            "  --out DIR          where screenshots and the host folder go (default ./garage-emu-out)\n"
+            "  --screenshot FILE  with --frames: write a picture of the window after the frames and quit\n"
+            "  --frames N         draw N frames as fast as possible, then quit\n");
+        return 0;
+    }
+    const auto screenshot = line.option("--screenshot");
+    const auto frames = line.option("--frames");
+    if (screenshot && !frames) throw UsageError("--screenshot needs --frames N");
+    const int frameCount = frames ? ParseCount("--frames", *frames, 1) : 0;
+    const std::filesystem::path out = line.option("--out").value_or(DefaultOutFolder.string());
+    ReplayChoice choice;
+    if (auto replay = line.option("--replay")) choice.replayFile = *replay;
+
+    auto emulator = StartHost(self, out);
+    EchoHostOutput(*emulator, stdout);
+    LoadSeatswap(*emulator);
+    OpenChosenReplay(*emulator, choice);
+
+    SdlWindow sdl("garage-emu: Seatswap");
+    GameWindow window(*emulator, sdl, out);
+    if (!frames) {
+        window.run();
+        return 0;
+    }
+    if (!window.runFrames(frameCount, screenshot ? std::optional<std::filesystem::path>(*screenshot) : std::nullopt))
+        throw std::runtime_error("cannot write the picture " + *screenshot);
+    if (screenshot) std::printf("picture: %s\n", screenshot->c_str());
+    return 0;
+}
+
+}  // namespace garage_emu

@@ -1,0 +1,178 @@
+// seatswap-bench: every benchmark of the project in one program, and after
+// them a summary that sets the figures against their targets (CPU time; the
+// median of the repetitions when there are several). Ratios come from this
+// one run. `--capture-memory` instead measures the memory of a capture alone.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/registration.h"
+
+namespace {
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+double CpuSeconds(const Run& run) {
+    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+}
+
+double Counter(const Run& run, const char* name) {
+    const auto found = run.counters.find(name);
+    return found == run.counters.end() ? 0.0 : found->second.value;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// The console's report, then the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : benchmark::ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        benchmark::ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Iteration) runs_[run.run_name.function_name].push_back(run);
+            else if (run.aggregate_name == "median") medians_.insert_or_assign(run.run_name.function_name, run);
+        }
+    }
+
+    void Finalize() override {
+        benchmark::ConsoleReporter::Finalize();
+        std::FILE* out = stdout;
+        std::fflush(out);
+        std::fprintf(out, "\nSummary (CPU time, median of repetitions)\n");
+        keyframeReads(out);
+        perStep(out);
+        wholeRoad(out);
+        decodes(out);
+        std::fflush(out);
+    }
+
+private:
+    // The median of the repetitions of one benchmark: the library's own when
+    // it made one, else the run of median CPU time.
+    const Run* median(const std::string& name) const {
+        if (const auto aggregate = medians_.find(name); aggregate != medians_.end()) return &aggregate->second;
+        const auto found = runs_.find(name);
+        if (found == runs_.end() || found->second.empty()) return nullptr;
+        std::vector<const Run*> sorted;
+        for (const Run& run : found->second) sorted.push_back(&run);
+        std::sort(sorted.begin(), sorted.end(), [](const Run* a, const Run* b) { return CpuSeconds(*a) < CpuSeconds(*b); });
+        return sorted[sorted.size() / 2];
+    }
+
+    std::vector<std::string> namesStartingWith(const std::string& prefix) const {
+        std::vector<std::string> names;
+        for (const auto& [name, runs] : runs_)
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        for (const auto& [name, run] : medians_)
+            if (name.rfind(prefix, 0) == 0 && !runs_.contains(name)) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void keyframeReads(std::FILE* out) const {
+        for (const std::string& name : namesStartingWith("BM_KeyframeRead/")) {
+            const std::string input = name.substr(std::strlen("BM_KeyframeRead/"));
+            const Run* ours = median(name);
+            const Run* literal = median("BM_KeyframeRead_Literal/" + input);
+            if (ours == nullptr || literal == nullptr) continue;
+            const double speedup = CpuSeconds(*literal) / CpuSeconds(*ours);
+            const double gigabytesPerSecond = Counter(*ours, "bytes_per_second") / 1e9;
+            const double peak = Counter(*ours, "peak_per_file");
+            std::fprintf(out,
+                         "  keyframe read %-26s literal %8.2f ms, ours %7.3f ms: %6.1fx faster (target 30x: %s), "
+                         "ours %5.2f GB/s (target 1: %s), ours' peak extra heap %.3f of the file (literal %.2f) "
+                         "(target 1: %s)\n",
+                         input.c_str(), CpuSeconds(*literal) * 1e3, CpuSeconds(*ours) * 1e3, speedup,
+                         Verdict(speedup >= 30), gigabytesPerSecond, Verdict(gigabytesPerSecond >= 1), peak,
+                         Counter(*literal, "peak_per_file"), Verdict(peak <= 1));
+        }
+    }
+
+    void perStep(std::FILE* out) const {
+        for (const char* prefix : {"BM_SaveFrame/", "BM_PlayStep/"}) {
+            for (const std::string& name : namesStartingWith(prefix)) {
+                const Run* run = median(name);
+                const double nanoseconds = CpuSeconds(*run) * 1e9;
+                const double allocations = Counter(*run, "allocs_per_step");
+                std::fprintf(out, "  %-40s %6.0f ns per step (target 2000: %s), %.5f allocations per step",
+                             name.c_str(), nanoseconds, Verdict(nanoseconds < 2000), allocations);
+                if (std::strcmp(prefix, "BM_PlayStep/") == 0) {
+                    const double plugin = Counter(*run, "plugin_allocs");
+                    std::fprintf(out, ", of them PlayStep's %.0f (target 0: %s)\n", plugin, Verdict(plugin == 0));
+                } else {
+                    std::fprintf(out, " (the series growing)\n");
+                }
+            }
+        }
+        for (const std::string& name : namesStartingWith("BM_PhysicsStep/")) {
+            const Run* run = median(name);
+            std::fprintf(out, "  %-40s %6.0f ns per whole physics step, %.2f allocations per step\n", name.c_str(),
+                         CpuSeconds(*run) * 1e9, Counter(*run, "allocs_per_step"));
+        }
+    }
+
+    void wholeRoad(std::FILE* out) const {
+        for (const std::string& name : namesStartingWith("BM_ConvertAndPlay/")) {
+            const Run* run = median(name);
+            const double seconds = CpuSeconds(*run);
+            std::fprintf(out,
+                         "  %-40s %.2f s CPU (target 2: %s), %.0f physics steps per second "
+                         "(conversion %.2f s, launch %.2f s, playback %.2f s)\n",
+                         name.c_str(), seconds, Verdict(seconds < 2), Counter(*run, "steps_per_s"),
+                         Counter(*run, "conversion_cpu_s"), Counter(*run, "launch_cpu_s"),
+                         Counter(*run, "playback_cpu_s"));
+        }
+    }
+
+    void decodes(std::FILE* out) const {
+        for (const std::string& name : namesStartingWith("BM_DecodeWholeStream/")) {
+            const Run* run = median(name);
+            const double perSecond = Counter(*run, "items_per_second");
+            const double megabytes = Counter(*run, "file_MB");
+            const bool inRange = megabytes >= 1 && megabytes <= 2;
+            std::fprintf(out, "  %-40s %.2f MB file: %.0f full decodes per second%s\n", name.c_str(), megabytes,
+                         perSecond, inRange ? (perSecond >= 100 ? " (target 100: met)" : " (target 100: MISSED)") : "");
+        }
+    }
+
+    std::map<std::string, std::vector<Run>> runs_;
+    std::map<std::string, Run> medians_;
+};
+
+bool HasArgument(int argc, char** argv, const char* prefix) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (HasArgument(argc, argv, "--capture-memory")) return ReportCaptureMemory();
+
+    RegisterKeyframeReadBenchmarks();
+    RegisterPhysicsStepBenchmarks();
+    RegisterWholeRoadBenchmarks();
+    RegisterNetworkStreamBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Another display format asked for: the library's own reporter, without the summary.
+    if (HasArgument(argc, argv, "--benchmark_format=") &&
+        !HasArgument(argc, argv, "--benchmark_format=console")) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        SummaryReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

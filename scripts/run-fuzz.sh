@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset `fuzz`, clang) and runs each for SECONDS on its seeds.
+# Usage: scripts/run-fuzz.sh [SECONDS] [TARGET...]   (default: 60 seconds, every target)
+#
+# Seeds: the checked-in ones under fuzz/seeds/, and the replay corpus (SEATSWAP_REPLAY_CORPUS,
+# else ../shared/replays) copied into the build folder at run time. What a run finds stays in
+# build/fuzz/findings/; the corpus it grows stays in build/fuzz/corpus/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(keyframe_search replay_reader network_stream network_stream_bytes console_line scenario)
+
+scripts/setup.sh clang-14 libclang-rt-14-dev
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+build=build/fuzz
+replays="${SEATSWAP_REPLAY_CORPUS:-$PWD/../shared/replays}"
+rm -rf "$build/seeds"
+mkdir -p "$build/seeds/replays" "$build/seeds/streams" "$build/findings" "$build/corpus"
+if [ -d "$replays" ]; then
+  find "$replays" -maxdepth 2 -name '*.replay' -exec cp {} "$build/seeds/replays/" \;
+  chmod u+w "$build/seeds/replays/"* 2>/dev/null || true
+else
+  echo "replay corpus not found at $replays (set SEATSWAP_REPLAY_CORPUS): replay targets start from nothing"
+fi
+
+# The seed folders and libFuzzer options of a target.
+seeds_of() {
+  case "$1" in
+    keyframe_search) echo "fuzz/seeds/keyframe_search $build/seeds/replays" ;;
+    replay_reader | network_stream) echo "$build/seeds/replays" ;;
+    network_stream_bytes) echo "$build/seeds/streams" ;;
+    console_line) echo "fuzz/seeds/console_line" ;;
+    scenario) echo "fuzz/seeds/scenario" ;;
+  esac
+}
+options_of() {
+  case "$1" in
+    # The hex-dump read it is compared with is slow on long inputs.
+    keyframe_search) echo "-max_len=4096" ;;
+    network_stream_bytes) echo "-max_len=262145" ;;
+    console_line) echo "-max_len=512" ;;
+    scenario) echo "-max_len=2048" ;;
+  esac
+}
+
+export SEATSWAP_FUZZ_BASE_REPLAYS="$PWD/$build/seeds/replays"
+export SEATSWAP_FUZZ_STREAM_SEEDS="$PWD/$build/seeds/streams"
+failed=()
+for target in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$target"
+  echo "== $target: $seconds s"
+  # shellcheck disable=SC2046
+  if ! "$build/bin/${target}_fuzzer" "$build/corpus/$target" $(seeds_of "$target") $(options_of "$target") \
+      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$build/findings/$target-" >"$build/findings/$target.log" 2>&1; then
+    failed+=("$target")
+    tail -n 60 "$build/findings/$target.log"
+  fi
+  grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$build/findings/$target.log" | sed "s/^/  /" || true
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]} (inputs in $build/findings/)"
+  exit 1
+fi
+echo "fuzzing: ${#targets[@]} targets ran $seconds s each, nothing found"

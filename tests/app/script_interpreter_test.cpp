@@ -1,0 +1,315 @@
+// The script language of garage-emu, run in-process against the host with
+// Seatswap loaded: how lines are read, what each directive does to the game,
+// and what a failing line says.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/script/interpreter.h"
+#include "app/script/script_file.h"
+#include "app/script/script_line.h"
+#include "emulator/match/match.h"
+#include "tests/support/seatswap_host.h"
+
+namespace {
+
+using garage_emu::script::Interpreter;
+using garage_emu::script::ReadScriptLine;
+using garage_emu::script::RunScript;
+using garage_emu::script::ScriptLine;
+using garage_emu::script::SplitDirectiveWords;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+const std::filesystem::path Scenarios = SEATSWAP_SOURCE_DIR "/scripts/scenarios";
+
+ScriptLine Read(const std::string& text) {
+    std::string error;
+    auto line = ReadScriptLine(text, 1, &Interpreter::isDirective, error);
+    EXPECT_TRUE(line.has_value()) << error;
+    return line.value_or(ScriptLine{});
+}
+
+// Reading lines
+
+TEST(ScriptLineTest, QuotesKeepWordsWholeAndEscapesStandForThemselves) {
+    EXPECT_THAT(*SplitDirectiveWords(R"(click "Seatswap" "do not disable floorgauge")"),
+                ElementsAre("click", "Seatswap", "do not disable floorgauge"));
+    EXPECT_THAT(*SplitDirectiveWords(R"(expect log "say \"hi\" \\ bye")"),
+                ElementsAre("expect", "log", R"(say "hi" \ bye)"));
+    EXPECT_THAT(*SplitDirectiveWords("  wait\t2  "), ElementsAre("wait", "2"));
+    EXPECT_THAT(*SplitDirectiveWords(R"(expect log "")"), ElementsAre("expect", "log", ""));
+    EXPECT_FALSE(SplitDirectiveWords(R"(expect log "not closed)").has_value());
+}
+
+TEST(ScriptLineTest, DirectivesCommentsAndConsoleLinesAreToldApart) {
+    EXPECT_EQ(Read("").kind, ScriptLine::Kind::Nothing);
+    EXPECT_EQ(Read("   # a comment").kind, ScriptLine::Kind::Nothing);
+
+    const ScriptLine drive = Read("  drive 1 -0.5 boost 2 ");
+    EXPECT_EQ(drive.kind, ScriptLine::Kind::Directive);
+    EXPECT_EQ(drive.name, "drive");
+    EXPECT_THAT(drive.words, ElementsAre("1", "-0.5", "boost", "2"));
+    EXPECT_EQ(drive.text, "drive 1 -0.5 boost 2");
+
+    // Console lines go on as typed, single quotes and all.
+    const ScriptLine bind = Read("bind V 'toggle takeOver_takeOver 1 0'");
+    EXPECT_EQ(bind.kind, ScriptLine::Kind::ConsoleLine);
+    EXPECT_EQ(bind.text, "bind V 'toggle takeOver_takeOver 1 0'");
+}
+
+TEST(ScriptLineTest, AnUnclosedQuoteInADirectiveIsAnError) {
+    std::string error;
+    EXPECT_FALSE(ReadScriptLine(R"(click "Seatswap" "disable)", 4, &Interpreter::isDirective, error).has_value());
+    EXPECT_THAT(error, HasSubstr("not closed"));
+}
+
+// Checking a directive's words before anything runs
+
+struct WordsCase {
+    std::string line;
+    std::string problem;  // empty: the words fit
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.line; }
+
+class DirectiveWordsTest : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(DirectiveWordsTest, WordsAreCheckedBeforeTheScriptRuns) {
+    const std::string problem = Interpreter::check(Read(GetParam().line));
+    if (GetParam().problem.empty()) {
+        EXPECT_THAT(problem, IsEmpty());
+    } else {
+        EXPECT_THAT(problem, HasSubstr(GetParam().problem));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directives, DirectiveWordsTest,
+    testing::Values(WordsCase{"wait 1.5", ""}, WordsCase{"wait", "takes 1 word, not 0"},
+                    WordsCase{"wait soon", "SECONDS must be a number, not \"soon\""},
+                    WordsCase{"wait -1", "SECONDS must lie between 0 and 3600"},
+                    WordsCase{"steps 12", ""}, WordsCase{"steps 1.5", "N must be a whole number"},
+                    WordsCase{"open-default-replay now", "takes 0 words"},
+                    WordsCase{"press", "press KEY: takes 1 word"},
+                    WordsCase{"drive 1 0 2", ""}, WordsCase{"drive -1 1 boost 0.5", ""},
+                    WordsCase{"drive 1 0", "THROTTLE STEER [boost] SECONDS"},
+                    WordsCase{"drive 1 0 turbo 2", "must be \"boost\""},
+                    WordsCase{"drive 2 0 1", "THROTTLE must lie between -1 and 1"},
+                    WordsCase{"click \"Seatswap\"", "takes 2 words"},
+                    WordsCase{"expect log \"x\"", ""}, WordsCase{"expect cvar takeOver_pause 1", ""},
+                    WordsCase{"expect car 0 near 1 2 3 10", ""}, WordsCase{"expect in-replay", ""},
+                    WordsCase{"expect car 0 at 1 2 3 10", "must be \"near\""},
+                    WordsCase{"expect car -1 near 1 2 3 10", "INDEX must be a whole number of at least 0"},
+                    WordsCase{"expect cvar takeOver_pause", "takes 3 words"},
+                    WordsCase{"expect in-freeplay", "expects one of log, command, cvar, car, in-replay, in-match"},
+                    WordsCase{"takeOver_convert 1", ""}));
+
+// Running lines against the host
+
+class InterpreterTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
+
+    // What running the line said: empty when it held.
+    std::string Run(const std::string& text) { return interpreter.run(Read(text)); }
+    void RunAll(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) ASSERT_THAT(Run(line), IsEmpty()) << line;
+    }
+
+    seatswap::test::SeatswapHost host;
+    seatswap::test::TempFolder pictures;
+    std::ostringstream out;
+    Interpreter interpreter{*host, {Scenarios, pictures.path()}, out};
+};
+
+struct DirectiveCase {
+    std::string name;
+    std::vector<std::string> before;
+    std::string line;
+    std::string problem;  // empty: the line holds
+    std::function<bool(emu::Emulator&, const std::filesystem::path& pictures)> after;
+};
+
+void PrintTo(const DirectiveCase& c, std::ostream* os) { *os << c.line; }
+
+class DirectiveTest : public InterpreterTest, public testing::WithParamInterface<DirectiveCase> {};
+
+TEST_P(DirectiveTest, DoesWhatItSays) {
+    const DirectiveCase& c = GetParam();
+    RunAll(c.before);
+    const std::string problem = Run(c.line);
+    if (c.problem.empty()) {
+        EXPECT_THAT(problem, IsEmpty());
+    } else {
+        EXPECT_THAT(problem, HasSubstr(c.problem));
+    }
+    if (c.after) {
+        EXPECT_TRUE(c.after(*host, pictures.path())) << "after: " << c.line;
+    }
+}
+
+const DirectiveCase DirectiveCases[] = {
+    {"WaitLetsGameTimePass", {}, "wait 1.5", "", [](emu::Emulator& e, auto&) { return e.now() == 1.5; }},
+    {"StepsRunPhysicsSteps", {}, "steps 30", "", [](emu::Emulator& e, auto&) { return e.now() == 0.25; }},
+    {"TheBuiltInReplayOpensInTheViewer", {}, "open-default-replay", "",
+     [](emu::Emulator& e, auto&) { return e.isInReplay() && e.game()->cars.size() == 4; }},
+    {"AScenarioIsFoundBesideTheScript", {}, "open-scenario example.json", "",
+     [](emu::Emulator& e, auto&) { return e.isInReplay() && e.viewer()->numFrames() == 3600; }},
+    {"AMissingReplayFileFailsNamingIt", {}, "open-replay nowhere.replay", "could not open the replay:",
+     [](emu::Emulator& e, auto&) { return !e.isInReplay(); }},
+    {"AMissingScenarioFailsNamingIt", {}, "open-scenario nowhere.json", "nowhere.json", nullptr},
+    {"FreePlayStarts", {}, "freeplay", "", [](emu::Emulator& e, auto&) { return e.isInFreeplay(); }},
+    {"LeavingGoesBackToTheMenus", {"open-default-replay"}, "leave", "",
+     [](emu::Emulator& e, auto&) { return e.game() == nullptr; }},
+    {"PressingABoundKeyRunsItsBinding", {"takeOver_bindings 1"}, "press B", "",
+     [](emu::Emulator& e, auto&) { return e.cvar("takeOver_pause") == "1"; }},
+    {"PressingAnUnboundKeyFails", {}, "press V", "nothing is bound to it", nullptr},
+    {"DrivingMovesTheUsersCarAndLetsGo", {"freeplay", "wait 3"}, "drive 1 0 boost 1", "",
+     [](emu::Emulator& e, auto&) {
+         const emu::Car& car = e.game()->cars.front();
+         return std::hypot(car.body.velocity.X, car.body.velocity.Y) > 500 && e.game()->userInput.Throttle == 0;
+     }},
+    {"DrivingNeedsAGame", {}, "drive 1 0 1", "found the game in the menus", nullptr},
+    {"AStandInIsLoadedByName", {}, "plugin-stand-in floorgauge", "",
+     [](emu::Emulator& e, auto&) { return e.plugins().isLoaded("floorgauge"); }},
+    {"ClickingInAWindowThatIsNotOpenFails", {}, "click \"Seatswap\" \"disable floorgauge\"",
+     "expected the window \"Seatswap\" to show \"disable floorgauge\"; found no window open", nullptr},
+    {"ClickingAButtonPressesIt",
+     {"plugin-stand-in floorgauge", "open-default-replay", "takeOver_replaySave 1"},
+     "click \"Seatswap\" \"do not disable floorgauge\"", "",
+     [](emu::Emulator& e, auto&) { return e.cvar("takeOver_replaySave") == "0" && !e.isMenuOpen("Seatswap"); }},
+    {"AScreenshotGoesToThePictureFolder", {"open-default-replay"}, "screenshot shots/viewer.png", "",
+     [](emu::Emulator&, const std::filesystem::path& pictures) {
+         return std::filesystem::file_size(pictures / "shots/viewer.png") > 1000;
+     }},
+    {"AConsoleLineReachesThePlugin", {"open-default-replay"}, "takeOver_convert 1", "",
+     [](emu::Emulator& e, auto&) { return e.cvar("takeOver_replaySave") == "1"; }},
+    {"AnUnknownFirstWordIsNamed", {}, "wiat 3", "unknown directive, command or variable \"wiat\"", nullptr},
+    {"AConsoleErrorFailsTheLine", {}, "toggle takeOver_pause", "the console reported: usage: toggle", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Directives, DirectiveTest, testing::ValuesIn(DirectiveCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Expectations: what holds passes; what does not says what was expected and what was found.
+
+struct ExpectationCase {
+    std::string name;
+    std::string line;
+    std::string problem;  // empty: it holds
+};
+
+void PrintTo(const ExpectationCase& c, std::ostream* os) { *os << c.line; }
+
+class ExpectationTest : public InterpreterTest, public testing::WithParamInterface<ExpectationCase> {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        // Free play: the user's car waits on its kickoff spot, the log has lines, a command has run.
+        RunAll({"freeplay", "takeOver_bindings 1", "takeOver_resolution 5"});
+    }
+};
+
+TEST_P(ExpectationTest, HoldsOrSaysWhatWasFound) {
+    const int heldBefore = interpreter.expectationsHeld();
+    const std::string problem = Run(GetParam().line);
+    if (GetParam().problem.empty()) {
+        EXPECT_THAT(problem, IsEmpty());
+        EXPECT_EQ(interpreter.expectationsHeld(), heldBefore + 1);
+    } else {
+        EXPECT_THAT(problem, HasSubstr(GetParam().problem));
+        EXPECT_EQ(interpreter.expectationsHeld(), heldBefore);
+    }
+}
+
+const ExpectationCase ExpectationCases[] = {
+    {"LogLineContainingTheText", "expect log \"seatswap loaded\"", ""},
+    {"LogLineMissing", "expect log \"goal!\"",
+     "expected a log line containing \"goal!\"; found none (the last: \"Seatswap is a garage Plugin"},
+    {"CommandThatRan", "expect command \"bind B 'toggle takeOver_pause 1 0'\"", ""},
+    {"CommandThatDidNotRun", "expect command \"takeOver_skip 10\"",
+     "expected the command \"takeOver_skip 10\" to have run; it did not (the last: "},
+    {"VariableWithThatValue", "expect cvar takeOver_resolution 5", ""},
+    {"VariableWithTheSameNumber", "expect cvar takeOver_resolution 5.0", ""},
+    {"VariableWithAnotherValue", "expect cvar takeOver_showHud 0", "expected takeOver_showHud = \"0\"; found \"1\""},
+    {"NoSuchVariable", "expect cvar takeOver_nothing 1", "there is no such variable"},
+    {"CarNearWhereItStands", "expect car 0 near -2048 -2560 17 1", ""},
+    {"CarElsewhere", "expect car 0 near 0 0 17 100",
+     "expected car 0 within 100 of (0, 0, 17); found it at (-2048, -2560, 17)"},
+    {"CarThatIsNotThere", "expect car 3 near 0 0 0 10", "found only 1 cars"},
+    {"InAMatchWhileInFreePlay", "expect in-match", "expected to be in a match; found the game in free play"},
+    {"InTheViewerWhileInFreePlay", "expect in-replay", "expected to be in the replay viewer; found the game in free play"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Expectations, ExpectationTest, testing::ValuesIn(ExpectationCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Whole scripts
+
+class ScriptTest : public InterpreterTest {
+protected:
+    garage_emu::script::ScriptOutcome RunText(const std::string& text) {
+        std::istringstream script(text);
+        std::ostringstream echo;
+        return RunScript("test.script", script, interpreter, echo);
+    }
+};
+
+TEST_F(ScriptTest, AFailingExpectationStopsTheScriptNamingTheLineAndWhatWasFound) {
+    const auto outcome = RunText(
+        "open-default-replay\n"
+        "# the capture has not been asked for\n"
+        "expect cvar takeOver_replaySave 1\n"
+        "takeOver_convert 1\n");
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(outcome.failure,
+              "test.script line 3: expect cvar takeOver_replaySave 1: expected takeOver_replaySave = \"1\"; found "
+              "\"0\"");
+    EXPECT_EQ(outcome.linesRun, 2);
+    EXPECT_EQ(host->cvar("takeOver_convert"), "0") << "nothing after the failing line ran";
+}
+
+TEST_F(ScriptTest, AnUnknownDirectiveIsNamedWithItsLine) {
+    const auto outcome = RunText("open-default-replay\nwiat 3\n");
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(outcome.failure, "test.script line 2: wiat 3: unknown directive, command or variable \"wiat\"");
+}
+
+TEST_F(ScriptTest, AMalformedLineIsFoundBeforeAnythingRuns) {
+    const auto outcome = RunText("open-default-replay\nwait 1\n\nclick \"Seatswap\n");
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(outcome.failure, "test.script line 4: click \"Seatswap: a double quote is not closed");
+    EXPECT_EQ(outcome.linesRun, 0);
+    EXPECT_EQ(host->game(), nullptr);
+
+    const auto badWords = RunText("open-default-replay\nwait\n");
+    EXPECT_EQ(badWords.failure, "test.script line 2: wait: wait SECONDS: takes 1 word, not 0");
+    EXPECT_EQ(badWords.linesRun, 0);
+}
+
+TEST_F(ScriptTest, APassingScriptCountsItsLinesAndExpectations) {
+    const auto outcome = RunText(
+        "# conversion starts in the viewer\n"
+        "open-default-replay\n"
+        "takeOver_convert 1\n"
+        "expect log \"OneTimeSaves got saved\"\n"
+        "expect cvar takeOver_replaySave 1\n");
+    EXPECT_TRUE(outcome.passed) << outcome.failure;
+    EXPECT_EQ(outcome.linesRun, 4);
+    EXPECT_EQ(outcome.expectationsHeld, 2);
+}
+
+TEST_F(ScriptTest, HelpListsEveryDirectiveAndExpectation) {
+    ASSERT_THAT(Run("help"), IsEmpty());
+    for (const auto& directive : Interpreter::directives()) EXPECT_THAT(out.str(), HasSubstr(directive.usage));
+    EXPECT_THAT(out.str(), HasSubstr("expect car INDEX near X Y Z TOLERANCE"));
+}
+
+}  // namespace

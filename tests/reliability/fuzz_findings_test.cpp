@@ -1,0 +1,37 @@
+// Inputs the fuzz targets (fuzz/) found faults with, reduced to what shows the
+// fault, kept so the faults stay mended.
+
+#include <gtest/gtest.h>
+
+#include "emulator/network_stream/network_stream_decoder.h"
+#include "tests/emulator/network_stream/synthetic_match.h"
+
+namespace {
+
+// The match actor's channel.
+constexpr std::uint32_t kMatch = 7;
+
+using emu::test::MatchArchetype;
+using emu::test::SyntheticMatch;
+
+// Network stream: frame times are the file's floats. A countdown counted from
+// its start at a time no int holds is over, not undefined.
+TEST(NetworkStreamFindings, ACountdownAtAFrameTimeBeyondAnyIntIsOver) {
+    for (const float late : {4.1e20f, 3.0e9f}) {
+        SyntheticMatch match;
+        match.beginFrame(10.0f);
+        match.create(kMatch, MatchArchetype);
+        match.beginUpdate(kMatch);
+        match.intValue(emu::test::match::Bound, emu::test::match::StateTime, 3);
+        match.endUpdate();
+        match.endFrame();
+        match.beginFrame(late);
+        match.endFrame();
+        const emu::DecodedReplay replay = emu::DecodeNetworkStream(match.input());
+        ASSERT_EQ(replay.frames.size(), 2u) << late << ": " << replay.error;
+        EXPECT_EQ(replay.frames[0].roundCountdown, 3);
+        EXPECT_EQ(replay.frames[1].roundCountdown, 0) << late;
+    }
+}
+
+}  // namespace
