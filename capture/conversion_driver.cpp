@@ -18,6 +18,7 @@ const std::string ConvertKeyframesVariable = "takeOver_convertKeyframes";
 const std::string TimeBeforeKeyframeVariable = "takeOver_timeBeforKeyframe";
 const std::string TimeAfterKeyframeVariable = "takeOver_timeAfterKeyframe";
 const std::string ResolutionVariable = "takeOver_resolution";
+const std::string ControllGameVariable = "takeOver_controllGame";
 
 constexpr float NormalSpeed = 1.0f;
 constexpr float FastForwardSpeed = 500000.0f;
@@ -39,6 +40,18 @@ void ResetCaptureStore(Seatswap& plugin) {
     plugin.captureCount = 0;
 }
 
+// The physics-step hook is the playback's too: a playback still flagged as
+// running loses its hook here and is flagged as stopped, as PlayStep does when
+// it stops. Otherwise the flag stays 1 with nothing playing, and the next start
+// (setting it to 1) is no change and starts nothing.
+void UnhookPhysicsStep(Seatswap& plugin) {
+    plugin.game->UnhookEvent(PhysicsStepEvent);
+    CVarWrapper playback = plugin.cvars->getCvar(ControllGameVariable);
+    if (!playback.getBoolValue()) return;
+    plugin.currentStep = 0;
+    playback.setValue(0);
+}
+
 }  // namespace
 
 // Capture command
@@ -46,14 +59,14 @@ void ResetCaptureStore(Seatswap& plugin) {
 void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
     if (!game->IsInReplay()) {
-        game->UnhookEvent(PhysicsStepEvent);
+        UnhookPhysicsStep(*this);
         game->GetGameEventAsReplay().SetGameSpeed(NormalSpeed);
         Log("you must be in a replay to execute this command");
         cvars->getCvar(ReplaySaveVariable).setValue(0);
         return;
     }
     if (variable.getIntValue() != 1) {
-        game->UnhookEvent(PhysicsStepEvent);
+        UnhookPhysicsStep(*this);
         game->GetGameEventAsReplay().SetGameSpeed(NormalSpeed);
         return;
     }
@@ -66,7 +79,7 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     // A capture restarted from the stalled state is still hooked. A host that
     // adds a second hook rather than replacing the first would call SaveFrame
     // twice per step and capture every step twice: one hook, whatever the host.
-    game->UnhookEvent(PhysicsStepEvent);
+    UnhookPhysicsStep(*this);
     game->HookEvent(PhysicsStepEvent, [this](std::string eventName) { SaveFrame(std::move(eventName)); });
     Log("Amount of Frames in Replay " + std::to_string(replayFrameCount));
 }

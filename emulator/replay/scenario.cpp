@@ -204,7 +204,8 @@ Scenario parseScenario(std::string_view text) {
     Json root;
     try {
         root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax: a number too large for a double is refused while parsing, too.
         throw ScenarioError(std::string("scenario is not valid JSON: ") + e.what());
     }
     if (!root.is_object()) throw ScenarioError("scenario must be a JSON object");

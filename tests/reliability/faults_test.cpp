@@ -94,5 +94,24 @@ TEST_F(FaultsTest, AReplayWithoutAnyBallIsPlayedWithTheAllZeroBallRecord) {
     EXPECT_FLOAT_EQ(ball.Z, 0);
 }
 
+// The capture command takes the physics-step hook, which is the playback's too:
+// typed during a playback it stops the playback for good, so a new start works.
+TEST_F(FaultsTest, TheCaptureCommandTypedDuringAPlaybackStopsItAndAStartPlaysAgain) {
+    OpenReplay(*host, TwoCars(300));
+    host->console("takeOver_convert 1");
+    ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
+    host->steps(30);
+    host.forgetTranscript();
+
+    host->console("takeOver_replaySave 1");
+    EXPECT_THAT(host.pluginLog(), Contains("you must be in a replay to execute this command"));
+    EXPECT_EQ(host->cvar("takeOver_controllGame"), "0");
+    EXPECT_EQ(plugin().currentStep, 0);
+
+    host->console("takeOver_controllGame 1");
+    host->steps(10);
+    EXPECT_EQ(plugin().currentStep, 10);
+}
+
 }  // namespace
 }  // namespace seatswap::test

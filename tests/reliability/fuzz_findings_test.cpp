@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/network_stream/network_stream_decoder.h"
+#include "emulator/replay/scenario.h"
 #include "tests/emulator/network_stream/synthetic_match.h"
 
 namespace {
@@ -31,6 +32,14 @@ TEST(NetworkStreamFindings, ACountdownAtAFrameTimeBeyondAnyIntIsOver) {
         ASSERT_EQ(replay.frames.size(), 2u) << late << ": " << replay.error;
         EXPECT_EQ(replay.frames[0].roundCountdown, 3);
         EXPECT_EQ(replay.frames[1].roundCountdown, 0) << late;
+    }
+}
+
+// Scenario: a number too large for a double stops the JSON parser with an
+// error of its own, which escaped as anything but a ScenarioError.
+TEST(ScenarioFindings, ANumberTooLargeForADoubleIsRefusedLikeAnyInvalidJson) {
+    for (const char* text : {"3333333e9999999c3@333333K5", R"({"lengthSeconds": 1e400, "players": []})"}) {
+        EXPECT_THROW(emu::parseScenario(text), emu::ScenarioError) << text;
     }
 }
 

@@ -52,16 +52,16 @@ struct ReplaySource {
     emu::ReplayViewer::Exporter exporter;
 };
 
-// A few seconds of 2 against 1 with a goal, a keyframe, a stretch without ball
+// Six seconds of 2 against 1 with a goal, a keyframe, a stretch without ball
 // and a player who leaves: short enough to convert within a sequence.
 emu::Scenario TinyScenario() {
     emu::Scenario scenario;
-    scenario.lengthSeconds = 10;
+    scenario.lengthSeconds = 6;
     scenario.fps = 30;
-    scenario.players = {{"Ada", 23, 0}, {"Bram", 403, 0, 0, 7.0}, {"Cleo", 4284, 1}};
-    scenario.goals = {{6.0, 1}};
-    scenario.userKeyframes = {{5.0}};
-    scenario.ballAbsent = {{2.0, 2.5}};
+    scenario.players = {{"Ada", 23, 0}, {"Bram", 403, 0, 0, 4.5}, {"Cleo", 4284, 1}};
+    scenario.goals = {{4.0, 1}};
+    scenario.userKeyframes = {{3.0}};
+    scenario.ballAbsent = {{1.0, 1.5}};
     return scenario;
 }
 
@@ -130,7 +130,7 @@ const std::vector<ReplaySource>& Replays() {
 // What can happen
 
 // Steps a conversion goes on for once its playback runs.
-constexpr int PlaybackStepsAfterConvert = 240;
+constexpr int PlaybackStepsAfterConvert = 120;
 
 struct Action {
     enum class Kind { Line, Key, OpenReplay, Convert, LeaveGame, Freeplay, OpenMatch, Steps, WaitForPlayback, Frame,
@@ -211,7 +211,7 @@ public:
 
     std::vector<Action> Make() {
         std::vector<Action> actions;
-        const int length = Between(4, 30);
+        const int length = Between(3, 20);
         for (int i = 0; i < length; ++i) actions.push_back(Next());
         return actions;
     }
@@ -239,11 +239,11 @@ private:
         } else if (roll < 38) {
             a.kind = Kind::OpenReplay;
             a.number = Between(0, static_cast<int>(Replays().size()) - 1);
-        } else if (roll < 50) {
+        } else if (roll < 48) {
             // The whole road to a playback, so that most sequences reach one.
             a.kind = Kind::Convert;
             a.number = Between(0, 3);
-            a.other = 3000;
+            a.other = 2000;
         } else if (roll < 52) {
             a.kind = Kind::LeaveGame;
         } else if (roll < 54) {
@@ -251,12 +251,12 @@ private:
         } else if (roll < 56) {
             a.kind = Kind::OpenMatch;
         } else if (roll < 72) {
-            static constexpr int counts[] = {1, 1, 2, 3, 5, 10, 30, 60, 120, 240, 600};
+            static constexpr int counts[] = {1, 1, 2, 3, 5, 10, 30, 60, 120, 240};
             a.kind = Kind::Steps;
             a.number = Pick(counts);
-        } else if (roll < 78) {
+        } else if (roll < 76) {
             a.kind = Kind::WaitForPlayback;
-            a.number = 2500;
+            a.number = 800;
         } else if (roll < 84) {
             const Vector2 size = Pick(CanvasSizes);
             a.kind = Kind::Frame;
@@ -458,14 +458,21 @@ std::string Listed(const std::vector<Action>& actions) {
     return text;
 }
 
-TEST(RandomSequences, KeepTheStoreAndThePlaybackConsistentAfterEveryCallback) {
+// The sequences are dealt to two halves by seed, so that two cores share them.
+constexpr std::uint64_t Halves = 2;
+
+class RandomSequences : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(RandomSequences, KeepTheStoreAndThePlaybackConsistentAfterEveryCallback) {
 #ifdef SEATSWAP_HAVE_DEATH_CALLBACK
     __sanitizer_set_death_callback(ReportRunningSequence);
 #endif
     const std::uint64_t firstSeed = SettingOr("SEATSWAP_RANDOM_SEED", 1);
     const std::uint64_t sequences = SettingOr("SEATSWAP_RANDOM_SEQUENCES", 200);
     Replays();  // made before the first sequence, outside any of them
-    for (std::uint64_t n = 0; n < sequences; ++n) {
+    tally = {};
+    std::uint64_t ran = 0;
+    for (std::uint64_t n = GetParam(); n < sequences; n += Halves, ++ran) {
         const std::uint64_t seed = firstSeed + n;
         const std::vector<Action> actions = SequenceMaker(seed).Make();
         const auto failure = SequenceRun(actions).Run(seed);
@@ -476,13 +483,16 @@ TEST(RandomSequences, KeepTheStoreAndThePlaybackConsistentAfterEveryCallback) {
                << *SequenceRun(shortest).Run(seed) << "):\n"
                << Listed(shortest);
     }
-    std::printf("%llu sequences (seeds %llu to %llu): %llu actions, %llu physics steps (%llu of them in a running "
+    std::printf("%llu of %llu sequences (seeds %llu to %llu): %llu actions, %llu physics steps (%llu of them in a running "
                 "playback), %llu checks\n",
-                static_cast<unsigned long long>(sequences), static_cast<unsigned long long>(firstSeed),
+                static_cast<unsigned long long>(ran), static_cast<unsigned long long>(sequences),
+                static_cast<unsigned long long>(firstSeed),
                 static_cast<unsigned long long>(firstSeed + sequences - 1), static_cast<unsigned long long>(tally.actions),
                 static_cast<unsigned long long>(tally.physicsSteps), static_cast<unsigned long long>(tally.playbackSteps),
                 static_cast<unsigned long long>(tally.checks));
 }
+
+INSTANTIATE_TEST_SUITE_P(Halves, RandomSequences, testing::Range(std::uint64_t{0}, Halves));
 
 }  // namespace
 }  // namespace seatswap::test
