@@ -5,6 +5,7 @@
 
 #include "emulator/network_stream/network_stream_decoder.h"
 #include "emulator/network_stream/replay_file_input.h"
+#include "emulator/replay_file/json_numbers.h"
 #include "emulator/replay_file/reader.h"
 
 namespace emu {
@@ -13,14 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The float as its shortest decimal, so 17.01 prints as 17.01 and not 17.010000228881836.
-Json ShortestDecimal(float value) {
-    char text[32];
-    const auto printed = std::to_chars(text, text + sizeof text, value);
-    double asDouble = value;
-    std::from_chars(text, printed.ptr, asDouble);
-    return asDouble;
-}
 
 Json VectorJson(const Vector& v) {
     return Json{{"x", ShortestDecimal(v.X)}, {"y", ShortestDecimal(v.Y)}, {"z", ShortestDecimal(v.Z)}};

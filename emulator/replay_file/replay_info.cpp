@@ -3,6 +3,8 @@
 #include <charconv>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include "emulator/replay_file/json_numbers.h"
 #include <optional>
 #include <system_error>
 
@@ -20,14 +22,6 @@ Json OrNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-// The float as its shortest decimal, so 29.97 prints as 29.97 and not 29.969999313354492.
-Json ShortestDecimal(float value) {
-    char text[32];
-    const auto printed = std::to_chars(text, text + sizeof text, value);
-    double asDouble = value;
-    std::from_chars(text, printed.ptr, asDouble);
-    return asDouble;
-}
 
 Json InfoOf(std::uintmax_t size, const ReplayFile& replay) {
     const ReplayFacts facts = FactsOf(replay);
@@ -40,7 +34,7 @@ Json InfoOf(std::uintmax_t size, const ReplayFile& replay) {
     info["netVersion"] = OrNull(replay.netVersion);
     info["mapName"] = OrNull(facts.mapName);
     info["numFrames"] = OrNull(facts.numFrames);
-    info["recordFps"] = facts.recordFps ? ShortestDecimal(*facts.recordFps) : Json(nullptr);
+    info["recordFps"] = facts.recordFps ? Json(ShortestDecimal(*facts.recordFps)) : Json(nullptr);
     info["teamSize"] = OrNull(facts.teamSize);
     info["players"] = std::move(players);
     info["userTickFrames"] = UserTickFrames(facts.tickMarks);

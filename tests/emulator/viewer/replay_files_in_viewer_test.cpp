@@ -9,6 +9,7 @@
 #include <set>
 
 #include "emulator/emulator.h"
+#include "tests/emulator/viewer/viewer_host.h"
 #include "emulator/replay_file/reader.h"
 #include "emulator/replay_file/replay_facts.h"
 #include "emulator/replay_file/writer.h"
@@ -31,20 +32,7 @@ nlohmann::json Expected() {
     return nlohmann::json::parse(in)["files"];
 }
 
-class ViewerFilesTest : public testing::Test {
-protected:
-    ViewerFilesTest() : emulator(options()) {}
-    EmulatorOptions options() {
-        EmulatorOptions o;
-        o.garageFolder = garage.path();
-        return o;
-    }
-    ReplayServerWrapper replay() { return game.GetGameEventAsReplay(); }
-
-    seatswap::test::TempFolder garage;
-    Emulator emulator;
-    GameWrapper game{0};
-};
+using ViewerFilesTest = ViewerHost;
 
 TEST_F(ViewerFilesTest, EveryCorpusFilePlaysWithItsMapLengthAndPlayers) {
     SKIP_WITHOUT_REPLAY_CORPUS();

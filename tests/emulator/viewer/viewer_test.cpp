@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/emulator.h"
+#include "tests/emulator/viewer/viewer_host.h"
 #include "emulator/replay/recording_generator.h"
 #include "emulator/replay/scenario.h"
 #include "host/game_wrapper.h"
@@ -14,20 +15,7 @@ using testing::ElementsAre;
 namespace emu {
 namespace {
 
-class ViewerTest : public testing::Test {
-protected:
-    ViewerTest() : emulator(options()) {}
-    EmulatorOptions options() {
-        EmulatorOptions o;
-        o.garageFolder = garage.path();
-        return o;
-    }
-    ReplayServerWrapper replay() { return game.GetGameEventAsReplay(); }
-
-    seatswap::test::TempFolder garage;
-    Emulator emulator;
-    GameWrapper game{0};
-};
+using ViewerTest = ViewerHost;
 
 TEST_F(ViewerTest, OpeningAReplayRaisesItsStartAndShowsItsCars) {
     std::vector<std::string> raised;
