@@ -49,17 +49,34 @@ options_of() {
 
 export SEATSWAP_FUZZ_BASE_REPLAYS="$PWD/$build/seeds/replays"
 export SEATSWAP_FUZZ_STREAM_SEEDS="$PWD/$build/seeds/streams"
+# One target: its log and the corpus it grows are its own, so targets can run side by side.
+run_target() {
+  local target="$1"
+  mkdir -p "$build/corpus/$target"
+  # shellcheck disable=SC2046
+  "$build/bin/${target}_fuzzer" "$build/corpus/$target" $(seeds_of "$target") $(options_of "$target") \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$target-" >"$build/findings/$target.log" 2>&1
+}
+
+# As many targets at once as there are cores (FUZZ_JOBS to choose).
+jobs="${FUZZ_JOBS:-$(nproc)}"
+declare -A pid_of
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "== $target: $seconds s"
+  run_target "$target" &
+  pid_of[$target]=$!
+done
+
 failed=()
 for target in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$target"
-  echo "== $target: $seconds s"
-  # shellcheck disable=SC2046
-  if ! "$build/bin/${target}_fuzzer" "$build/corpus/$target" $(seeds_of "$target") $(options_of "$target") \
-      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$build/findings/$target-" >"$build/findings/$target.log" 2>&1; then
+  if ! wait "${pid_of[$target]}"; then
     failed+=("$target")
+    echo "== $target found a fault:"
     tail -n 60 "$build/findings/$target.log"
   fi
+  echo "$target:"
   grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$build/findings/$target.log" | sed "s/^/  /" || true
 done
 
