@@ -1,6 +1,7 @@
 #pragma once
-// Every heap allocation of the benchmark program is counted here (operator new
-// is replaced for the whole program): how many, how many bytes, and the most
+// Every heap allocation of the benchmark program is counted here (the C
+// allocator's functions are replaced for the whole process, so operator new,
+// malloc and realloc all pass through): how many, how many bytes, and the most
 // held at once since the last mark.
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace bench {
 
 struct HeapCounts {
-    std::uint64_t allocations = 0;  // calls of operator new since the start
+    std::uint64_t allocations = 0;  // allocations and reallocations since the start
     std::uint64_t bytes = 0;        // bytes they asked for (usable size)
     std::int64_t held = 0;          // bytes held now
     std::int64_t peak = 0;          // most bytes held at once since MarkHeapPeak

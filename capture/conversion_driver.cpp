@@ -1,7 +1,10 @@
 // The conversion driver: steps the replay shown in the viewer and captures
 // every physics step into the store, then has the match launched.
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "plugin/seatswap.h"
 
@@ -38,6 +41,41 @@ void ResetCaptureStore(Seatswap& plugin) {
     plugin.gameModeName.clear();
     plugin.extraGametags.clear();
     plugin.captureCount = 0;
+}
+
+// Header cars are found among the shown cars by owner name: the first shown
+// car bearing it. Searching the list afresh for every header car reads each
+// name up to carCount times per step; one pass reads each shown car's name
+// once and gives every header car the same car. The pass keeps its answers on
+// the stack, for this many header cars (4 against 4 is 8); any beyond are
+// searched for one by one.
+constexpr std::int32_t MatchedInOnePass = 64;
+
+std::int32_t FirstShownCarNamed(const ArrayWrapper<CarWrapper>& cars, const std::string& name) {
+    const int shownCars = cars.Count();
+    for (int j = 0; j < shownCars; ++j)
+        if (cars.Get(j).GetOwnerName() == name) return j;
+    return -1;
+}
+
+// Fills shownIndex[i] for the first header cars (-1: not shown) and returns how many it did.
+std::int32_t MatchShownCars(const ArrayWrapper<CarWrapper>& cars, const std::vector<std::string>& carNames,
+                            std::array<std::int32_t, MatchedInOnePass>& shownIndex) {
+    const std::int32_t matched = std::min(static_cast<std::int32_t>(carNames.size()), MatchedInOnePass);
+    std::fill_n(shownIndex.begin(), matched, -1);
+    std::int32_t unmatched = matched;
+    const int shownCars = cars.Count();
+    for (int j = 0; j < shownCars && unmatched > 0; ++j) {
+        const std::string owner = cars.Get(j).GetOwnerName();
+        for (std::int32_t i = 0; i < matched; ++i) {
+            std::int32_t& index = shownIndex[static_cast<std::size_t>(i)];
+            if (index < 0 && carNames[static_cast<std::size_t>(i)] == owner) {
+                index = j;
+                --unmatched;
+            }
+        }
+    }
+    return matched;
 }
 
 // The physics-step hook is the playback's too: a playback still flagged as
@@ -145,13 +183,14 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
         ballFrames.push_back(BallFrame{});
     }
 
-    // Cars, in header order, found by owner name
+    // Cars, in header order, each from the first shown car bearing its name
     ArrayWrapper<CarWrapper> cars = replay.GetCars();
-    const int shownCars = cars.Count();
-    for (const std::string& name : carNames) {
-        int found = -1;
-        for (int j = 0; j < shownCars && found < 0; ++j)
-            if (cars.Get(j).GetOwnerName() == name) found = j;
+    const auto headerCars = static_cast<std::int32_t>(carNames.size());
+    std::array<std::int32_t, MatchedInOnePass> shownIndex;
+    const std::int32_t matchedInPass = MatchShownCars(cars, carNames, shownIndex);
+    for (std::int32_t i = 0; i < headerCars; ++i) {
+        const std::int32_t found = i < matchedInPass ? shownIndex[static_cast<std::size_t>(i)]
+                                                     : FirstShownCarNamed(cars, carNames[static_cast<std::size_t>(i)]);
         if (found >= 0) SaveCar(found);
         else carFrames.push_back(PlaceholderCarFrame());
     }

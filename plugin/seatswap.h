@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/frame_series.h"
 #include "capture/frames.h"
 #include "guard/incompatible_plugin_guard.h"
 #include "host/cvar_wrappers.h"
@@ -113,9 +114,9 @@ public:
     std::int32_t lastTotalScore = 0;
     bool forceBall = true;
     bool goalReplayActive = false;
-    std::vector<CarFrame> carFrames;
-    std::vector<BallFrame> ballFrames;
-    std::vector<ScoreFrame> scoreFrames;
+    FrameSeries<CarFrame> carFrames;
+    FrameSeries<BallFrame> ballFrames;
+    FrameSeries<ScoreFrame> scoreFrames;
     std::vector<std::int32_t> team0GoalSteps;
     std::vector<std::int32_t> team1GoalSteps;
     std::int32_t spectatedCar = 0;

@@ -1,5 +1,5 @@
 // A captured step appends records and nothing more: no names built, no
-// buffers made, only the series growing now and then. Counted here with a
+// buffers made (the series grow now and then, by realloc). Counted here with a
 // replaced operator new (its own program, so no other test counts with it).
 
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ TEST(CaptureAllocationTest, ACapturedStepAllocatesNothingBeyondTheSeriesGrowing)
     }
 
     ASSERT_EQ(plugin.captureCount, before + Steps);
-    // Only the three series, each doubling now and then.
-    EXPECT_LE(allocations.load(), 3 * 10);
+    // The three series grow through realloc, never through operator new: nothing at all here.
+    EXPECT_EQ(allocations.load(), 0);
 }
 
 }  // namespace

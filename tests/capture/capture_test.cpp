@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,74 @@ TEST_F(CaptureTest, TwoCarsWithTheSameOwnerNameAreBothFilledFromTheFirst) {
     for (int s = 0; s < plugin().captureCount; ++s) {
         EXPECT_FLOAT_EQ(carAt(s, 1).location.Y, 0) << s;
         EXPECT_EQ(carAt(s, 1).team, 0) << s;
+    }
+}
+
+// Which replay car each header slot must be read from at a frame (-1: the placeholder).
+struct NameMatchCase {
+    std::string what;
+    ReplayPlan plan;
+    std::function<int(int slot, int frame)> sourceOf;
+};
+
+std::vector<PlannedCar> ManyCars(int count) {
+    std::vector<PlannedCar> cars;
+    for (int i = 0; i < count; ++i) cars.push_back({"P" + std::to_string(i), 23, i % 2});
+    return cars;
+}
+
+TEST_F(CaptureTest, EveryHeaderSlotIsReadFromTheFirstShownCarBearingItsName) {
+    std::vector<NameMatchCase> cases;
+    {
+        // "B" leaves; a later car of the same name joins at the end of the list.
+        NameMatchCase c{"a name that leaves and comes back as another car", {}, nullptr};
+        c.plan.cars = {{"A", 23, 0}, {"B", 23, 1, 0, 99}, {"C", 23, 0}, {"B", 23, 1, 150}};
+        c.sourceOf = [](int slot, int frame) {
+            if (slot != 1) return slot;
+            return frame <= 99 ? 1 : frame < 150 ? -1 : 3;
+        };
+        cases.push_back(std::move(c));
+    }
+    {
+        // More header cars than one pass over the list answers for: the rest are searched one by one.
+        NameMatchCase c{"seventy cars, a twin and a leaver among the last", {}, nullptr};
+        c.plan.cars = ManyCars(70);
+        c.plan.cars[68].name = "P2";
+        c.plan.cars[66].toFrame = 99;
+        c.plan.cars[5].name = "P67";
+        c.sourceOf = [](int slot, int frame) {
+            if (slot == 68) return 2;
+            if (slot == 67) return 5;
+            if (slot == 66 && frame > 99) return -1;
+            return slot;
+        };
+        cases.push_back(std::move(c));
+    }
+    for (const NameMatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        seatswap::test::SeatswapHost fresh;
+        ASSERT_TRUE(fresh.loadSeatswap());
+        OpenReplay(*fresh, c.plan);
+        fresh->console("takeOver_replaySave 1");
+        ASSERT_GE(StepUntilCaptureEnds(*fresh), 0) << "the capture never ended";
+        Seatswap& p = fresh.seatswap();
+        ASSERT_EQ(p.carCount, static_cast<int>(c.plan.cars.size()) - (c.plan.cars.back().fromFrame > 0 ? 1 : 0));
+        int wrong = 0;
+        for (int s = 0; s < p.captureCount && wrong < 5; ++s) {
+            const int frame = p.scoreFrames[static_cast<std::size_t>(s)].replayFrame;
+            for (int slot = 0; slot < p.carCount; ++slot) {
+                const CarFrame& car = p.carFrames[static_cast<std::size_t>(s * p.carCount + slot)];
+                const int source = c.sourceOf(slot, frame);
+                const bool right = source < 0 ? !car.valid && car.location.Z == 2200
+                                              : car.valid && car.location.Y == 100.0f * static_cast<float>(source);
+                if (!right) {
+                    ++wrong;
+                    ADD_FAILURE() << "step " << s << " (frame " << frame << "), slot " << slot << ": expected "
+                                  << (source < 0 ? std::string("the placeholder") : "car " + std::to_string(source))
+                                  << ", got location.Y " << car.location.Y << (car.valid ? "" : " (placeholder)");
+                }
+            }
+        }
     }
 }
 
