@@ -8,6 +8,7 @@
 // cross-check that includes everything the host does around it.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -43,6 +44,12 @@ enum class Capture { First, Second, FirstWithLongNames };
 
 constexpr int CapturedSteps = 100000;
 
+long MinorPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Starts a capture and stands the viewer 40 s in; false when 8 cars are not shown.
 bool StartCapture(bench::BenchHost& host) {
     host->console("takeOver_replaySave 1");
@@ -67,9 +74,13 @@ void SaveFrame(benchmark::State& state, Capture capture) {
     }
     const int before = plugin.captureCount;
 
+    const long faultsBefore = MinorPageFaults();
     const bench::HeapWatch watch;
     for (auto _ : state) plugin.SaveFrame(std::string());
     ReportPerStep(state, watch);
+    // Each fresh page the process is given is one minor fault: the pages the growing series touch.
+    state.counters["pages_per_step"] =
+        static_cast<double>(MinorPageFaults() - faultsBefore) / static_cast<double>(state.iterations());
 
     if (plugin.captureCount - before != state.iterations()) state.SkipWithError("a step was not captured");
     state.counters["B_per_step"] =

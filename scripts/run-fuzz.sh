@@ -62,11 +62,16 @@ run_target() {
 # As many targets at once as there are cores (FUZZ_JOBS to choose).
 jobs="${FUZZ_JOBS:-$(nproc)}"
 declare -A pid_of
+running=0
 for target in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true  # its status is collected below, by its pid
+    running=$((running - 1))
+  fi
   echo "== $target: $seconds s"
   run_target "$target" &
   pid_of[$target]=$!
+  running=$((running + 1))
 done
 
 failed=()
