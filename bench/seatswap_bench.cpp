@@ -103,13 +103,17 @@ private:
                 const Run* run = median(name);
                 const double nanoseconds = CpuSeconds(*run) * 1e9;
                 const double allocations = Counter(*run, "allocs_per_step");
-                std::fprintf(out, "  %-40s %6.0f ns per step (target 2000: %s), %.5f allocations per step",
-                             name.c_str(), nanoseconds, Verdict(nanoseconds < 2000), allocations);
+                // The targets are set for the usual names; 20-byte names are measured for comparison.
+                const bool targeted = name.find("long_names") == std::string::npos;
+                std::fprintf(out, "  %-40s %6.0f ns per step (%s%s), %.5f allocations per step", name.c_str(),
+                             nanoseconds, targeted ? "target 2000: " : "no target: every name read is copied",
+                             targeted ? Verdict(nanoseconds < 2000) : "", allocations);
                 if (std::strcmp(prefix, "BM_PlayStep/") == 0) {
                     const double plugin = Counter(*run, "plugin_allocs");
                     std::fprintf(out, ", of them PlayStep's %.0f (target 0: %s)\n", plugin, Verdict(plugin == 0));
                 } else {
-                    std::fprintf(out, " (the series growing)\n");
+                    std::fprintf(out, " (the series growing), %.3f fresh pages per step\n",
+                                 Counter(*run, "pages_per_step"));
                 }
             }
         }

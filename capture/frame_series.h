@@ -53,7 +53,7 @@ public:
     ~FrameSeries() { std::free(records_); }
 
     void push_back(const Record& record) {
-        if (size_ == capacity_) growTo(capacity_ == 0 ? FirstCapacity : capacity_ * 2);
+        if (size_ == capacity_) return growAndPush(record);
         ::new (static_cast<void*>(records_ + size_)) Record(record);
         ++size_;
     }
@@ -94,6 +94,13 @@ public:
 
 private:
     static constexpr size_type FirstCapacity = 16;
+
+    // By value: a record of this very series stays valid while the series moves.
+    void growAndPush(const Record record) {
+        growTo(capacity_ == 0 ? FirstCapacity : capacity_ * 2);
+        ::new (static_cast<void*>(records_ + size_)) Record(record);
+        ++size_;
+    }
 
     // On failure the series stays as it was, as a vector's does.
     void growTo(size_type capacity) {

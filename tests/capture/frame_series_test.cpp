@@ -36,6 +36,16 @@ TEST(FrameSeriesTest, RecordsSurviveEveryGrowthAndANewCaptureReusesTheMemory) {
     EXPECT_TRUE(HoldsNumbered(series, Count));
     EXPECT_GE(series.capacity(), series.size());
 
+    // A record of the series itself appended just as the series has to move.
+    while (series.size() < series.capacity()) series.push_back(CarNumbered(static_cast<int>(series.size())));
+    const int full = static_cast<int>(series.size());
+    series.push_back(series[0]);
+    EXPECT_EQ(series.back().ballTouches, 0);
+    EXPECT_EQ(series.back().location.Z, 17);
+    EXPECT_TRUE(series.back().valid);
+    series.back() = CarNumbered(full);
+    EXPECT_TRUE(HoldsNumbered(series, full + 1));
+
     const std::size_t capacity = series.capacity();
     const CarFrame* memory = series.data();
     series.clear();
