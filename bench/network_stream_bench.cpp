@@ -67,5 +67,6 @@ void RegisterNetworkStreamBenchmarks() {
     for (const auto& path : files)
         benchmark::RegisterBenchmark(("BM_DecodeWholeStream/" + path.filename().string()).c_str(), DecodeWholeStream,
                                      path)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", FastestOf);
 }

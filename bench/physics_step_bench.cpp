@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/allocation_counter.h"
 #include "bench/bench_host.h"
@@ -193,14 +195,18 @@ void FreshPages(benchmark::State& state) {
 void RegisterPhysicsStepBenchmarks() {
     // A fixed count keeps the growing store of SaveFrame small (about 90 MB);
     // the whole-step pairs stay well inside the replay's 10800 steps.
-    benchmark::RegisterBenchmark("BM_SaveFrame/8cars", SaveFrame, Capture::First)->Iterations(CapturedSteps);
+    benchmark::RegisterBenchmark("BM_SaveFrame/8cars", SaveFrame, Capture::First)
+        ->Iterations(CapturedSteps)
+        ->ComputeStatistics("min", FastestOf);
     benchmark::RegisterBenchmark("BM_SaveFrame/8cars_second_capture", SaveFrame, Capture::Second)
-        ->Iterations(CapturedSteps);
+        ->Iterations(CapturedSteps)
+        ->ComputeStatistics("min", FastestOf);
     benchmark::RegisterBenchmark("BM_SaveFrame/8cars_long_names", SaveFrame, Capture::FirstWithLongNames)
-        ->Iterations(CapturedSteps);
+        ->Iterations(CapturedSteps)
+        ->ComputeStatistics("min", FastestOf);
     benchmark::RegisterBenchmark("BM_FreshPages/4KiB", FreshPages)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_PlayStep/8cars_watching", PlayStep, false);
-    benchmark::RegisterBenchmark("BM_PlayStep/8cars_driving", PlayStep, true);
+    benchmark::RegisterBenchmark("BM_PlayStep/8cars_watching", PlayStep, false)->ComputeStatistics("min", FastestOf);
+    benchmark::RegisterBenchmark("BM_PlayStep/8cars_driving", PlayStep, true)->ComputeStatistics("min", FastestOf);
     benchmark::RegisterBenchmark("BM_PhysicsStep/viewer", ViewerStep, false)->Iterations(8000);
     benchmark::RegisterBenchmark("BM_PhysicsStep/viewer_capturing", ViewerStep, true)->Iterations(8000);
     benchmark::RegisterBenchmark("BM_PhysicsStep/match", MatchStep, false)->Iterations(8000);

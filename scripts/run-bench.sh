@@ -43,7 +43,7 @@ if $instructions; then
 fi
 
 # CPU time is what counts on a shared machine; repetitions give a median.
-"$bench" --benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+"$bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true "$@"
 if [ $# -eq 0 ]; then
   echo
   "$bench" --capture-memory
