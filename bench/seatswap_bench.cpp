@@ -131,6 +131,10 @@ private:
                 }
             }
         }
+        // What a first capture pays on top of its handler depends on this machine's fresh pages.
+        if (const Run* pages = median("BM_FreshPages/4KiB"))
+            std::fprintf(out, "  %-40s %6.2f us per fresh 4 KiB page (median): what a first capture's pages cost now\n",
+                         "BM_FreshPages/4KiB", Counter(*pages, "ns_per_page") * 1e6);
         for (const std::string& name : namesStartingWith("BM_PhysicsStep/")) {
             const Run* run = median(name);
             std::fprintf(out, "  %-40s %6.0f ns per whole physics step, %.2f allocations per step\n", name.c_str(),
