@@ -47,4 +47,6 @@ corpus="${SEATSWAP_REPLAY_CORPUS:-$root/../shared/replays}"
 if [ -d "$corpus" ]; then
   export SEATSWAP_REPLAY_CORPUS="Z:$(cd "$corpus" && pwd)"
 fi
-ctest --preset mingw -j "$(nproc)"
+# Now and then Wine fails to start a test program under load: it ends at once and prints nothing.
+# Such a test is run once more; one that fails twice fails the run.
+ctest --preset mingw -j "$(nproc)" --repeat until-pass:2
