@@ -250,6 +250,7 @@ TEST_F(CaptureTest, TwoCarsWithTheSameOwnerNameAreBothFilledFromTheFirst) {
 struct NameMatchCase {
     std::string what;
     ReplayPlan plan;
+    int headerCars = 0;  // the cars shown at frame 0, where the capture records its header
     std::function<int(int slot, int frame)> sourceOf;
 };
 
@@ -263,7 +264,7 @@ TEST_F(CaptureTest, EveryHeaderSlotIsReadFromTheFirstShownCarBearingItsName) {
     std::vector<NameMatchCase> cases;
     {
         // "B" leaves; a later car of the same name joins at the end of the list.
-        NameMatchCase c{"a name that leaves and comes back as another car", {}, nullptr};
+        NameMatchCase c{"a name that leaves and comes back as another car", {}, 3, nullptr};
         c.plan.cars = {{"A", 23, 0}, {"B", 23, 1, 0, 99}, {"C", 23, 0}, {"B", 23, 1, 150}};
         c.sourceOf = [](int slot, int frame) {
             if (slot != 1) return slot;
@@ -273,7 +274,7 @@ TEST_F(CaptureTest, EveryHeaderSlotIsReadFromTheFirstShownCarBearingItsName) {
     }
     {
         // More header cars than one pass over the list answers for: the rest are searched one by one.
-        NameMatchCase c{"seventy cars, a twin and a leaver among the last", {}, nullptr};
+        NameMatchCase c{"seventy cars, a twin and a leaver among the last", {}, 70, nullptr};
         c.plan.cars = ManyCars(70);
         c.plan.cars[68].name = "P2";
         c.plan.cars[66].toFrame = 99;
@@ -294,7 +295,7 @@ TEST_F(CaptureTest, EveryHeaderSlotIsReadFromTheFirstShownCarBearingItsName) {
         fresh->console("takeOver_replaySave 1");
         ASSERT_GE(StepUntilCaptureEnds(*fresh), 0) << "the capture never ended";
         Seatswap& p = fresh.seatswap();
-        ASSERT_EQ(p.carCount, static_cast<int>(c.plan.cars.size()) - (c.plan.cars.back().fromFrame > 0 ? 1 : 0));
+        ASSERT_EQ(p.carCount, c.headerCars);
         int wrong = 0;
         for (int s = 0; s < p.captureCount && wrong < 5; ++s) {
             const int frame = p.scoreFrames[static_cast<std::size_t>(s)].replayFrame;
