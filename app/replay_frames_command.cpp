@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/subcommands.h"
-#include "emulator/network_stream/replay_frames_json.h"
+#include "replay/network_stream/replay_frames_json.h"
 
 namespace garage_emu {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/subcommands.h"
-#include "emulator/replay_file/replay_info.h"
+#include "replay/file/replay_info.h"
 
 namespace garage_emu {
 
