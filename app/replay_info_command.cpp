@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/subcommands.h"
-#include "emulator/replay_file/replay_info.h"
+#include "replay/file/replay_info.h"
 
 namespace garage_emu {
 

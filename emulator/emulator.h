@@ -18,7 +18,7 @@
 #include "emulator/events/game_clock.h"
 #include "emulator/match/match.h"
 #include "emulator/plugins/plugin_manager.h"
-#include "emulator/replay/recording.h"
+#include "emulator/recording/recording.h"
 #include "emulator/viewer/replay_viewer.h"
 #include "emulator/world/game_event.h"
 #include "host/host_interface.h"

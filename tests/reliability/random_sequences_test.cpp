@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
 #include "emulator/viewer/replay_sources.h"
 #include "tests/reliability/store_checks.h"
 #include "tests/support/corpus.h"

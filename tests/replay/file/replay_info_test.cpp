@@ -1,0 +1,87 @@
+// garage-emu's "replay-info" prints for each corpus file what expected.json says of
+// it (its keyframes aside: those are the plugin's read, not the reader's).
+
+#include "replay/file/replay_info.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/corpus.h"
+
+namespace emu::replay_file {
+namespace {
+
+using Json = nlohmann::json;
+using seatswap::test::ReplayCorpus;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct InfoRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+InfoRun ReplayInfo(const std::string& path) {
+    std::ostringstream out, err;
+    const int exitCode = RunReplayInfo(path, out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+bool IsOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+TEST(ReplayInfo, PrintsTheFactsOfExpectedJsonForEveryFile) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    std::ifstream in(ReplayCorpus() / "expected.json");
+    const Json files = Json::parse(in).at("files");
+    for (const auto& [name, listed] : files.items()) {
+        Json expected = listed;
+        SCOPED_TRACE(name);
+        const std::string path = (ReplayCorpus() / name).string();
+        const InfoRun run = ReplayInfo(path);
+        expected.erase("keyframes");
+        if (!expected.contains("headerReadable")) expected["headerReadable"] = true;
+        EXPECT_EQ(Json::parse(run.out), expected);
+
+        if (!expected["headerReadable"]) {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_THAT(run.err, StartsWith(path + ": "));
+        } else if (name.starts_with("bad/")) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_THAT(run.err, HasSubstr("checksum mismatch"));
+        } else {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.err, "");
+        }
+        if (run.exitCode != 0) {
+            EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+        }
+    }
+}
+
+TEST(ReplayInfo, FieldsComeInTheOrderOfExpectedJson) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const InfoRun run = ReplayInfo((ReplayCorpus() / "60dfe.replay").string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> keys;
+    const auto info = nlohmann::ordered_json::parse(run.out);
+    for (const auto& [key, value] : info.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"size", "engineVersion", "licenseeVersion", "netVersion", "mapName",
+                                              "numFrames", "recordFps", "teamSize", "players", "userTickFrames",
+                                              "tickMarks", "headerReadable"}));
+    EXPECT_THAT(run.out, HasSubstr("4294967295"));
+}
+
+TEST(ReplayInfo, AMissingFileIsOneErrorLine) {
+    const InfoRun run = ReplayInfo("/nonexistent/nothing.replay");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "/nonexistent/nothing.replay: no such file\n");
+}
+
+}  // namespace
+}  // namespace emu::replay_file
