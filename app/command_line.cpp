@@ -19,7 +19,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::ve
         if (word == "--help" || word == "-h") {
             line.help = true;
         } else if (std::find(optionsWithValue.begin(), optionsWithValue.end(), word) != optionsWithValue.end()) {
-            if (i + 1 >= args.size()) throw UsageError(word + " needs a value");
+            // An option where the value should be means the value was left out.
+            const bool valueMissing = i + 1 >= args.size() || std::find(optionsWithValue.begin(), optionsWithValue.end(),
+                                                                         args[i + 1]) != optionsWithValue.end();
+            if (valueMissing) throw UsageError(word + " needs a value");
             if (line.options.contains(word)) throw UsageError(word + " is given twice");
             line.options[word] = args[++i];
         } else if (word.starts_with("-") && word.size() > 1) {

@@ -1,7 +1,7 @@
 // `garage-emu console`: the host console typed at, with the game running in
 // real time while you type. Lines are script lines (docs/scripting.md):
 // directives and host console lines alike. On a terminal readline edits the
-// line, keeps the history and completes directive, command and variable names;
+// line, keeps the history and completes what fits where the word stands;
 // from a pipe the lines are read plainly.
 
 #include <readline/history.h>
@@ -9,6 +9,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +18,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/completion.h"
 #include "app/host_session.h"
 #include "app/real_time.h"
 #include "app/script/interpreter.h"
 #include "app/subcommands.h"
+#include "app/typed_line.h"
+#include "app/viewer_status.h"
 
 namespace garage_emu {
 
@@ -36,38 +40,28 @@ struct ConsoleSession {
     int lineNumber = 0;
     bool quit = false;
     bool editing = false;  // readline owns the terminal line
+    double nextStatusAt = 0;
+    std::string completedLine;  // the line before the word Tab completes
 };
 ConsoleSession* session = nullptr;
 
-// Game time catches up with the wall clock.
-void Tick() { session->emulator->steps(session->pacer.dueSteps()); }
+// Ctrl-C clears the line being typed instead of ending the console.
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
 
 // Runs one typed line; `quit` ends the session.
-void RunTypedLine(const std::string& text) {
-    std::string error;
-    auto line = script::ReadScriptLine(text, ++session->lineNumber, &script::Interpreter::isDirective, error);
-    if (line && (line->text == "quit" || line->text == "exit")) {
-        session->quit = true;
-        return;
-    }
-    std::string problem = line ? script::Interpreter::check(*line) : error;
-    try {
-        if (problem.empty()) problem = session->interpreter->run(*line);
-    } catch (const std::exception& failure) {
-        // A line that goes wrong is told; the console stays.
-        problem = failure.what();
-    }
-    if (line && line->text == "help") std::cout << "  quit\n      leaves the console (so does Ctrl-D)\n";
-    if (!problem.empty()) std::cout << "  failed: " << problem << "\n";
+void RunLine(const std::string& text) {
+    const TypedLineOutcome outcome = RunTypedLine(*session->emulator, *session->interpreter, text, ++session->lineNumber);
+    session->quit = outcome.quit;
+    if (text == "help") std::cout << "  quit\n      leaves the console (so does Ctrl-D; Ctrl-C clears the line)\n";
+    if (!outcome.failure.empty()) std::cout << "  failed: " << outcome.failure << "\n";
     std::cout.flush();
 }
 
 // Lines the game prints while you type go above the line being edited.
-void PrintHostOutput(const emu::TranscriptEntry& entry) {
-    const auto text = HostOutputLine(entry);
-    if (!text) return;
+void PrintAbove(const std::string& text) {
     if (!session->editing) {
-        std::printf("%s\n", text->c_str());
+        std::printf("%s\n", text.c_str());
         std::fflush(stdout);
         return;
     }
@@ -76,7 +70,7 @@ void PrintHostOutput(const emu::TranscriptEntry& entry) {
     rl_save_prompt();
     rl_replace_line("", 0);
     rl_redisplay();
-    std::printf("\r%s\n", text->c_str());
+    std::printf("\r%s\n", text.c_str());
     rl_restore_prompt();
     rl_replace_line(typed, 0);
     rl_point = point;
@@ -84,33 +78,42 @@ void PrintHostOutput(const emu::TranscriptEntry& entry) {
     std::free(typed);
 }
 
-// Completion: directives, host and game commands, variables.
-
-std::vector<std::string> CompletionNames() {
-    std::vector<std::string> names{"quit"};
-    for (const auto& d : script::Interpreter::directives()) names.push_back(d.usage.substr(0, d.usage.find(' ')));
-    for (const auto& name : session->emulator->consoleState().commandNames()) names.push_back(name);
-    for (const emu::Cvar* cvar : session->emulator->cvars().all()) names.push_back(cvar->definition.name);
-    return names;
+void PrintHostOutput(const emu::TranscriptEntry& entry) {
+    if (const auto text = HostOutputLine(entry)) PrintAbove(*text);
 }
+
+// While a capture runs the viewer fast and the plugin is silent, the host tells how far it is.
+void ReportViewerStatus() {
+    constexpr double Every = 5;  // seconds of game time
+    const double now = session->emulator->now();
+    if (now < session->nextStatusAt) return;
+    const auto status = FastViewerStatus(*session->emulator);
+    if (!status) return;
+    session->nextStatusAt = now + Every;
+    PrintAbove("  [" + *status + "]");
+}
+
+// Game time catches up with the wall clock.
+void Tick() {
+    session->emulator->steps(session->pacer.dueSteps());
+    ReportViewerStatus();
+}
+
+// Completion: what fits where the word being typed stands.
 
 char* NextCompletion(const char* text, int state) {
     static std::vector<std::string> names;
     static std::size_t next = 0;
     if (state == 0) {
-        names = CompletionNames();
+        names = CompletionsFor(*session->emulator, session->completedLine, text);
         next = 0;
     }
-    const std::size_t length = std::strlen(text);
-    while (next < names.size()) {
-        const std::string& name = names[next++];
-        if (name.compare(0, length, text) == 0) return strdup(name.c_str());
-    }
-    return nullptr;
+    return next < names.size() ? strdup(names[next++].c_str()) : nullptr;
 }
 
-char** Complete(const char* text, int, int) {
+char** Complete(const char* text, int start, int) {
     rl_attempted_completion_over = 1;  // no file names
+    session->completedLine.assign(rl_line_buffer, static_cast<std::size_t>(start));
     return rl_completion_matches(text, NextCompletion);
 }
 
@@ -123,9 +126,11 @@ void OnLine(char* line) {
     if (*line != '\0') add_history(line);
     session->editing = false;
     Tick();
-    RunTypedLine(line);
-    session->editing = true;
+    RunLine(line);
     std::free(line);
+    // Removed now, readline shows no prompt after the last line.
+    if (session->quit) rl_callback_handler_remove();
+    session->editing = !session->quit;
 }
 
 // Between key strokes the game keeps running: the input is waited for a frame at most.
@@ -133,6 +138,10 @@ void EditLoop(const std::filesystem::path& historyFile) {
     using_history();
     read_history(historyFile.c_str());
     rl_attempted_completion_function = Complete;
+    rl_catch_signals = 0;
+    struct sigaction interrupt {};
+    interrupt.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &interrupt, nullptr);
     rl_callback_handler_install(Prompt, OnLine);
     session->editing = true;
     while (!session->quit) {
@@ -141,11 +150,20 @@ void EditLoop(const std::filesystem::path& historyFile) {
         FD_SET(STDIN_FILENO, &input);
         timeval frame{0, 1000000 / 60};
         const int ready = select(STDIN_FILENO + 1, &input, nullptr, nullptr, &frame);
-        if (ready > 0) rl_callback_read_char();
+        if (interrupted != 0) {
+            interrupted = 0;
+            rl_replace_line("", 0);
+            rl_crlf();
+            rl_on_new_line();
+            rl_redisplay();
+        } else if (ready > 0) {
+            rl_callback_read_char();
+        }
         if (!session->quit) Tick();
     }
-    rl_callback_handler_remove();
+    if (session->editing) rl_callback_handler_remove();
     session->editing = false;
+    signal(SIGINT, SIG_DFL);
     write_history(historyFile.c_str());
 }
 
@@ -155,40 +173,45 @@ void ReadLoop() {
     while (!session->quit && std::getline(std::cin, line)) {
         std::printf("%s%s\n", Prompt, line.c_str());
         Tick();
-        RunTypedLine(line);
+        RunLine(line);
     }
 }
 
 }  // namespace
 
-int RunConsoleCommand(const std::filesystem::path& self, const std::vector<std::string>& args) {
-    const CommandLine line = ParseCommandLine(args, {"--replay", "--out"}, 0);
-    if (line.help) {
-        std::printf(
-            "usage: garage-emu console [--replay FILE] [--out DIR]\n"
-            "  The host console with Seatswap loaded and a replay in the viewer; the game runs in real time.\n"
-            "  Type console lines (takeOver_convert 1, takeOver_bindings 1, ...) or script directives\n"
-            "  (press V, drive 1 0 2, screenshot f.png, ...); 'help' lists the directives, 'quit' leaves.\n"
-            "  --replay FILE  show this replay file instead of the built-in replay\n"
-            "  --out DIR      where screenshots, the host folder and the history go (default ./garage-emu-out)\n");
-        return 0;
-    }
-    const std::filesystem::path out = line.option("--out").value_or(DefaultOutFolder.string());
-    ReplayChoice choice;
-    if (auto replay = line.option("--replay")) choice.replayFile = *replay;
+const SubcommandUsage ConsoleUsage{
+    .name = "console",
+    .arguments = "",
+    .summary = "the host console, typed at, with the game running in real time",
+    .details =
+        "  The host console with Seatswap loaded and a replay in the viewer (the built-in one unless\n"
+        "  --replay names one); the game runs in real time. Type console lines (takeOver_convert 1,\n"
+        "  takeOver_bindings 1, ...) or script directives (press V, drive 1 0 2, screenshot f.png, ...);\n"
+        "  'help' shows the first steps and lists the directives, 'help NAME' tells about a variable,\n"
+        "  Tab completes, Ctrl-C clears the line, 'quit' or Ctrl-D leaves. A line that fails says so in\n"
+        "  one line and the console stays.\n"
+        "  Exit status 0 when the console is left, 2 when the words do not fit, the replay cannot be\n"
+        "  read or the plugin module does not load.\n",
+    .ownOptions = {},
+};
 
-    auto emulator = StartHost(self, out);
+int RunConsoleCommand(const std::filesystem::path& self, const std::vector<std::string>& args) {
+    const auto options = ReadSessionOptions(ConsoleUsage, args);
+    if (!options) return 0;
+    const std::filesystem::path& out = options->out;
+    const ReplayChoice& choice = options->choice;
+
+    auto emulator = StartSession(self, *options);
     ConsoleSession state;
     session = &state;
     state.emulator = emulator.get();
     emulator->consoleState().onEntry = PrintHostOutput;
-    LoadSeatswap(*emulator);
     OpenChosenReplay(*emulator, choice);
     script::Interpreter interpreter(*emulator, {std::filesystem::path(), out}, std::cout);
     state.interpreter = &interpreter;
 
     std::printf("Seatswap is loaded and %s is in the viewer; the game runs in real time.\n"
-                "Type 'help' for the directives, Tab completes names, 'quit' leaves.\n",
+                "Type 'help' for the first steps and the directives, Tab completes names, 'quit' leaves.\n",
                 choice.replayFile ? choice.replayFile->filename().c_str() : "the built-in replay");
     std::fflush(stdout);
     state.pacer = RealTimePacer();

@@ -345,26 +345,26 @@ private:
 
 }  // namespace
 
-int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& args) {
-    const CommandLine line = ParseCommandLine(args, {"--out", "--replay"}, 0);
-    if (line.help) {
-        std::printf(
-            "usage: garage-emu demo [--out DIR] [--replay FILE]\n"
-            "  Loads Seatswap into the emulated host, converts a replay, takes a car over, drives it to the\n"
-            "  ball, hands it back, skips and switches cars, and writes pictures of the key moments.\n"
-            "  --out DIR      where the pictures and the host folder go (default ./garage-emu-out)\n"
-            "  --replay FILE  a replay file to convert instead of the built-in replay\n");
-        return 0;
-    }
-    const std::filesystem::path out = line.option("--out").value_or(DefaultOutFolder.string());
-    ReplayChoice choice;
-    if (auto replay = line.option("--replay")) choice.replayFile = *replay;
+const SubcommandUsage DemoUsage{
+    .name = "demo",
+    .arguments = "",
+    .summary = "Seatswap at work: convert, play back, take over, drive, hand back, skip, switch cars;\n"
+               "      pictures of the key moments (the default)",
+    .details =
+        "  Loads Seatswap into the emulated host, converts a replay (the built-in one unless --replay\n"
+        "  names one), takes a car over at the first keyframe, drives it to the ball, hands it back,\n"
+        "  skips and switches cars, and writes pictures of the key moments into --out.\n"
+        "  Exit status 0 when the road was taken to its end, 2 when the words do not fit, the replay\n"
+        "  cannot be read, a step of the road does not happen or a picture cannot be written.\n",
+    .ownOptions = {},
+};
 
-    auto emulator = StartHost(self, out);
-    EchoHostOutput(*emulator, stdout);
-    std::printf("== loading %s\n", emulator->plugins().moduleFileFor("seatswap").string().c_str());
-    LoadSeatswap(*emulator);
-    Demo(*emulator, out).run(choice);
+int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& args) {
+    const auto options = ReadSessionOptions(DemoUsage, args);
+    if (!options) return 0;
+    auto emulator = StartSession(self, *options);
+    std::printf("== Seatswap loaded from %s\n", emulator->plugins().moduleFileFor("seatswap").string().c_str());
+    Demo(*emulator, options->out).run(options->choice);
     return 0;
 }
 

@@ -8,37 +8,35 @@
 #include "app/command_line.h"
 #include "app/subcommands.h"
 
+namespace garage_emu {
+
+std::vector<Subcommand> AllSubcommands() {
+    return {{DemoUsage, RunDemo},
+            {RunUsage, RunScriptCommand},
+            {ConsoleUsage, RunConsoleCommand},
+            {WindowUsage, RunWindowCommand},
+            {ReplayInfoUsage, RunReplayInfoCommand},
+            {ReplayFramesUsage, RunReplayFramesCommand}};
+}
+
+}  // namespace garage_emu
+
 namespace {
 
 void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: garage-emu [SUBCOMMAND] [OPTIONS]\n\nsubcommands:\n");
+    for (const garage_emu::Subcommand& subcommand : garage_emu::AllSubcommands())
+        std::fprintf(to, "  %s\n      %s\n", garage_emu::UsageLine(subcommand.usage).c_str(),
+                     subcommand.usage.summary.c_str());
     std::fprintf(to,
-                 "usage: garage-emu [SUBCOMMAND] [OPTIONS]\n"
-                 "\n"
-                 "subcommands:\n"
-                 "  demo [--out DIR] [--replay FILE]\n"
-                 "                          Seatswap at work: convert, play back, take over, drive, hand back,\n"
-                 "                          skip, switch cars; pictures of the key moments (the default)\n"
-                 "  run SCRIPT [--replay FILE | --scenario FILE] [--out DIR]\n"
-                 "                          run a script of console lines and directives (docs/scripting.md)\n"
-                 "  console [--replay FILE] [--out DIR]\n"
-                 "                          the host console, typed at, with the game running in real time\n"
-                 "  window [--replay FILE] [--out DIR] [--screenshot FILE --frames N]\n"
-                 "                          the game in a window: keyboard, gamepad and mouse\n"
-                 "  replay-info FILE        print what the emulator reads from a replay file, as JSON\n"
-                 "  replay-frames FILE [--from N] [--to M]\n"
-                 "                          print the replay's decoded frames, one JSON object per line\n"
-                 "\n"
-                 "Run 'garage-emu SUBCOMMAND --help' for a subcommand's options.\n");
+                 "\nWithout a subcommand the demo runs. Run 'garage-emu SUBCOMMAND --help' for a subcommand's\n"
+                 "options and exit statuses.\n");
 }
 
-int Dispatch(const std::string& subcommand, const std::filesystem::path& self, const std::vector<std::string>& args) {
-    if (subcommand == "demo") return garage_emu::RunDemo(self, args);
-    if (subcommand == "run") return garage_emu::RunScriptCommand(self, args);
-    if (subcommand == "console") return garage_emu::RunConsoleCommand(self, args);
-    if (subcommand == "window") return garage_emu::RunWindowCommand(self, args);
-    if (subcommand == "replay-info") return garage_emu::RunReplayInfoCommand(args);
-    if (subcommand == "replay-frames") return garage_emu::RunReplayFramesCommand(args);
-    std::fprintf(stderr, "garage-emu: unknown subcommand '%s' (see garage-emu --help)\n", subcommand.c_str());
+int Dispatch(const std::string& name, const std::filesystem::path& self, const std::vector<std::string>& args) {
+    for (const garage_emu::Subcommand& subcommand : garage_emu::AllSubcommands())
+        if (subcommand.usage.name == name) return subcommand.run(self, args);
+    std::fprintf(stderr, "garage-emu: unknown subcommand '%s' (see garage-emu --help)\n", name.c_str());
     return 2;
 }
 
@@ -59,7 +57,7 @@ int main(int argc, char** argv) {
     }
     // Without a subcommand (options only, or nothing) the demo runs.
     const bool named = !args.empty() && !args[0].starts_with("-");
-    const std::string subcommand = named ? args[0] : "demo";
+    const std::string subcommand = named ? args[0] : garage_emu::AllSubcommands().front().usage.name;
     if (named) args.erase(args.begin());
     try {
         return Dispatch(subcommand, ProgramFile(argv[0]), args);

@@ -3,23 +3,32 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/command_line.h"
 #include "app/subcommands.h"
 #include "emulator/replay_file/replay_info.h"
 
 namespace garage_emu {
 
-int RunReplayInfoCommand(const std::vector<std::string>& args) {
-    if (args.size() == 1 && args[0] == "--help") {
-        std::printf("usage: garage-emu replay-info FILE\n"
-                    "  prints, as JSON, the versions, map, frames, frame rate, team size, players and tick marks\n"
-                    "  the emulator reads from the replay file; exit status 2 when the file cannot be read\n");
+const SubcommandUsage ReplayInfoUsage{
+    .name = "replay-info",
+    .arguments = "FILE",
+    .summary = "print what the emulator reads from a replay file, as JSON",
+    .details = "  Prints, as JSON, the versions, map, frames, frame rate, team size, players and tick marks\n"
+               "  the emulator reads from the replay file.\n"
+               "  Exit status 0 when the file was read, 2 when it cannot be read or the words do not fit.\n",
+    .ownOptions = {},
+    .positional = 1,
+    .session = false,
+};
+
+int RunReplayInfoCommand(const std::filesystem::path&, const std::vector<std::string>& args) {
+    const CommandLine line = ParseCommandLine(args, {}, ReplayInfoUsage.positional);
+    if (line.help) {
+        std::printf("%s", HelpText(ReplayInfoUsage).c_str());
         return 0;
     }
-    if (args.size() != 1 || args[0].starts_with("--")) {
-        std::fprintf(stderr, "usage: garage-emu replay-info FILE\n");
-        return 2;
-    }
-    return emu::replay_file::RunReplayInfo(args[0], std::cout, std::cerr);
+    if (line.positional.empty()) throw UsageError("which replay file?");
+    return emu::replay_file::RunReplayInfo(line.positional.front(), std::cout, std::cerr);
 }
 
 }  // namespace garage_emu

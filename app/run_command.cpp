@@ -15,39 +15,38 @@
 
 namespace garage_emu {
 
-int RunScriptCommand(const std::filesystem::path& self, const std::vector<std::string>& args) {
-    const CommandLine line = ParseCommandLine(args, {"--replay", "--scenario", "--out"}, 1);
-    if (line.help) {
-        std::printf(
-            "usage: garage-emu run SCRIPT [--replay FILE | --scenario FILE] [--out DIR]\n"
-            "  Runs a script of host console lines and emulator directives (docs/scripting.md) with Seatswap\n"
-            "  loaded. Exit status 0 when every line did what it says, 1 when a line failed (the message names\n"
-            "  the line, what was expected and what was found), 2 when the script or a file cannot be read.\n"
-            "  --replay FILE    show this replay file in the viewer before the first line\n"
-            "  --scenario FILE  show a replay generated from this scenario before the first line\n"
-            "  --out DIR        where screenshots and the host folder go (default ./garage-emu-out)\n");
-        return 0;
-    }
-    if (line.positional.empty()) throw UsageError("which script? usage: garage-emu run SCRIPT");
-    if (line.options.contains("--replay") && line.options.contains("--scenario"))
-        throw UsageError("--replay and --scenario cannot both be given");
+const SubcommandUsage RunUsage{
+    .name = "run",
+    .arguments = "SCRIPT [--scenario FILE]",
+    .summary = "run a script of console lines and directives (docs/scripting.md)",
+    .details =
+        "  Runs a script of host console lines and emulator directives (docs/scripting.md) with Seatswap\n"
+        "  loaded. Each line is printed as it starts, then what the host printed; at the end one line\n"
+        "  counts the lines run and the expectations that held.\n"
+        "  Exit status 0 when every line did what it says, 1 when a line failed (one line on standard\n"
+        "  error names the line, what was expected and what was found), 2 when the words do not fit or\n"
+        "  the script, a replay or a scenario cannot be read.\n"
+        "  --scenario FILE      show a replay generated from this scenario before the first line\n",
+    .ownOptions = {"--scenario"},
+    .positional = 1,
+};
 
-    const std::filesystem::path scriptFile = line.positional.front();
+int RunScriptCommand(const std::filesystem::path& self, const std::vector<std::string>& args) {
+    const auto session = ReadSessionOptions(RunUsage, args);
+    if (!session) return 0;
+    if (session->line.positional.empty()) throw UsageError("which script? usage: " + UsageLine(RunUsage));
+
+    const std::filesystem::path scriptFile = session->line.positional.front();
     if (std::filesystem::is_directory(scriptFile))
         throw std::runtime_error("cannot read the script " + scriptFile.string() + ": it is a folder");
     std::ifstream script(scriptFile);
     if (!script) throw std::runtime_error("cannot read the script " + scriptFile.string() + ": " + std::strerror(errno));
-    const std::filesystem::path out = line.option("--out").value_or(DefaultOutFolder.string());
-    ReplayChoice choice;
-    if (auto replay = line.option("--replay")) choice.replayFile = *replay;
-    if (auto scenario = line.option("--scenario")) choice.scenarioFile = *scenario;
+    const ReplayChoice& choice = session->choice;
 
-    auto emulator = StartHost(self, out);
-    EchoHostOutput(*emulator, stdout);
-    LoadSeatswap(*emulator);
+    auto emulator = StartSession(self, *session);
     if (choice.replayFile || choice.scenarioFile) OpenChosenReplay(*emulator, choice);
 
-    script::Interpreter interpreter(*emulator, {scriptFile.parent_path(), out}, std::cout);
+    script::Interpreter interpreter(*emulator, {scriptFile.parent_path(), session->out}, std::cout);
     const script::ScriptOutcome outcome =
         script::RunScript(scriptFile.string(), script, interpreter, std::cout);
     std::cout.flush();

@@ -18,7 +18,10 @@
 #include "app/host_session.h"
 #include "app/real_time.h"
 #include "app/script/interpreter.h"
+#include "app/completion.h"
 #include "app/subcommands.h"
+#include "app/typed_line.h"
+#include "app/viewer_status.h"
 #include "emulator/display.h"
 #include "emulator/drawing/frame_renderer.h"
 
@@ -26,8 +29,6 @@ namespace garage_emu {
 
 namespace {
 
-constexpr int WindowWidth = 1280;
-constexpr int WindowHeight = 720;
 constexpr float StickDeadZone = 0.15f;
 constexpr std::size_t ConsoleLinesShown = 8;
 
@@ -36,11 +37,10 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
 
-    explicit SdlWindow(const std::string& title) {
+    SdlWindow(const std::string& title, Vector2 size) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
-                                  WindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.X, size.Y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window == nullptr) fail("cannot open a window");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -122,8 +122,15 @@ void DrawHint(emu::CanvasRecorder& canvas) {
     canvas.SetColor(220, 220, 220, 160);
     canvas.SetPosition({10, 8});
     canvas.DrawString("W/S throttle  A/D steer  Shift boost  Space jump  Ctrl powerslide  |  "
-                      "arrows, V, B: Seatswap keys  |  F1 console  F2 menu  Esc quit",
+                      "arrows, V, B: Seatswap keys after takeOver_bindings 1  |  F1 console  F2 menu  Esc quit",
                       0.8f, 0.8f, false, false);
+}
+
+// A line of its own under the hint: the viewer's status during a capture, or a notice.
+void DrawNote(emu::CanvasRecorder& canvas, const std::string& text, int row) {
+    canvas.SetColor(255, 220, 120, 230);
+    canvas.SetPosition({10, 30 + 22 * row});
+    canvas.DrawString(text, 0.9f, 0.9f, false, false);
 }
 
 bool WritePng(SDL_Renderer* renderer, Vector2 size, const std::filesystem::path& file) {
@@ -214,6 +221,7 @@ private:
             if (code == SDLK_RETURN || code == SDLK_KP_ENTER) runTypedLine();
             else if (code == SDLK_BACKSPACE && !typed_.empty()) typed_.pop_back();
             else if (code == SDLK_UP && !history_.empty()) typed_ = history_.back();
+            else if (code == SDLK_TAB) typed_ = CompleteLine(emu_, typed_);
             else if (code == SDLK_ESCAPE || code == SDLK_F1) closeConsole();
             return;
         }
@@ -229,8 +237,21 @@ private:
             emu_.console("togglemenu Seatswap");
         } else {
             // Arrows, V, B and any other key: whatever the host has bound to it.
-            emu_.pressKey(SDL_GetKeyName(code));
+            const std::string name = SDL_GetKeyName(code);
+            if (!emu_.pressKey(name) && IsSeatswapKey(name))
+                notify(name + " is not bound yet: type takeOver_bindings 1 at the console line (F1)");
         }
+    }
+
+    // The keys the help line promises for Seatswap.
+    static bool IsSeatswapKey(const std::string& name) {
+        return name == "Left" || name == "Right" || name == "Up" || name == "Down" || name == "V" || name == "B";
+    }
+
+    // A notice shown for a few seconds of game time.
+    void notify(const std::string& text) {
+        notice_ = text;
+        noticeUntil_ = emu_.now() + 4;
     }
 
     void closeConsole() {
@@ -245,20 +266,14 @@ private:
         if (text.empty()) return;
         history_.push_back(text);
         remember("> " + text);
-        std::string error;
-        auto line = script::ReadScriptLine(text, static_cast<int>(history_.size()), &script::Interpreter::isDirective,
-                                           error);
-        std::string problem = line ? script::Interpreter::check(*line) : error;
-        try {
-            if (problem.empty()) problem = interpreter_.run(*line);
-        } catch (const std::exception& failure) {
-            problem = failure.what();  // told on the console line; the window stays
-        }
+        const TypedLineOutcome outcome =
+            RunTypedLine(emu_, interpreter_, text, static_cast<int>(history_.size()));
         std::string printed;
         while (std::getline(printed_, printed)) remember(printed);
         printed_.clear();
         printed_.str({});
-        if (!problem.empty()) remember("failed: " + problem);
+        if (outcome.quit) quit_ = true;
+        if (!outcome.failure.empty()) remember("failed: " + outcome.failure);
     }
 
     void remember(const std::string& line) {
@@ -318,6 +333,9 @@ private:
         // The window's own lines go on top of what the plugins drew.
         emu::CanvasRecorder own(sdl_.outputSize());
         DrawHint(own);
+        int row = 0;
+        if (const auto status = FastViewerStatus(emu_)) DrawNote(own, *status, row++);
+        if (emu_.now() < noticeUntil_) DrawNote(own, notice_, row++);
         if (consoleOpen_) DrawConsole(own, shownLines_, typed_);
         std::vector<emu::CanvasCall> calls = emu_.canvasCalls();
         calls.insert(calls.end(), own.calls().begin(), own.calls().end());
@@ -334,44 +352,48 @@ private:
     bool consoleOpen_ = false;
     bool swallowText_ = false;
     std::string typed_;
+    std::string notice_;
+    double noticeUntil_ = 0;
     std::vector<std::string> history_;
     std::deque<std::string> shownLines_;
 };
 
 }  // namespace
 
+const SubcommandUsage WindowUsage{
+    .name = "window",
+    .arguments = "[--screenshot FILE --frames N]",
+    .summary = "the game in a window: keyboard, gamepad and mouse",
+    .details =
+        "  The game in a window with Seatswap loaded and a replay in the viewer, in real time.\n"
+        "  Drive with W/A/S/D, Shift boost, Space jump, Ctrl powerslide, or a gamepad (left stick,\n"
+        "  triggers, A jump, B boost, X powerslide). The keys Seatswap binds (arrows, V, B, the D-pad,\n"
+        "  Back, left stick click) act once takeOver_bindings 1 has bound them. F1 or ` opens a console\n"
+        "  line (Enter runs it, Tab completes, Esc closes it), F2 shows the Seatswap menu, the mouse\n"
+        "  clicks in plugin windows, Esc quits. Resizing the window resizes the canvas.\n"
+        "  Exit status 0 when the window is closed (or the frames are drawn and the picture written),\n"
+        "  2 when the words do not fit, a file cannot be read or written or no window can be opened.\n"
+        "  --screenshot FILE    with --frames: write a picture of the window after the frames and quit\n"
+        "                       (a relative FILE is taken from the working folder, not from --out)\n"
+        "  --frames N           draw N frames as fast as possible, then quit\n",
+    .ownOptions = {"--screenshot", "--frames"},
+    .defaultSize = {1280, 720},
+};
+
 int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::string>& args) {
-    const CommandLine line = ParseCommandLine(args, {"--replay", "--out", "--screenshot", "--frames"}, 0);
-    if (line.help) {
-        std::printf(
-            "usage: garage-emu window [--replay FILE] [--out DIR] [--screenshot FILE --frames N]\n"
-            "  The game in a window with Seatswap loaded and a replay in the viewer, in real time.\n"
-            "  Drive with W/A/S/D, Shift boost, Space jump, Ctrl powerslide, or a gamepad (left stick,\n"
-            "  triggers, A jump, B boost, X powerslide). The keys Seatswap binds (takeOver_bindings 1:\n"
-            "  arrows, V, B, the D-pad, Back, left stick click) reach the host's bindings. F1 or ` opens a\n"
-            "  console line (Enter runs it, Esc closes it), F2 shows the Seatswap menu, the mouse clicks\n"
-            "  in plugin windows, Esc quits.\n"
-            "  --replay FILE      show this replay file instead of the built-in replay\n"
-            "  --out DIR          where screenshots and the host folder go (default ./garage-emu-out)\n"
-            "  --screenshot FILE  with --frames: write a picture of the window after the frames and quit\n"
-            "  --frames N         draw N frames as fast as possible, then quit\n");
-        return 0;
-    }
+    const auto options = ReadSessionOptions(WindowUsage, args);
+    if (!options) return 0;
+    const CommandLine& line = options->line;
     const auto screenshot = line.option("--screenshot");
     const auto frames = line.option("--frames");
     if (screenshot && !frames) throw UsageError("--screenshot needs --frames N");
     const int frameCount = frames ? ParseCount("--frames", *frames, 1) : 0;
-    const std::filesystem::path out = line.option("--out").value_or(DefaultOutFolder.string());
-    ReplayChoice choice;
-    if (auto replay = line.option("--replay")) choice.replayFile = *replay;
 
-    auto emulator = StartHost(self, out);
-    EchoHostOutput(*emulator, stdout);
-    LoadSeatswap(*emulator);
-    OpenChosenReplay(*emulator, choice);
+    auto emulator = StartSession(self, *options);
+    OpenChosenReplay(*emulator, options->choice);
 
-    SdlWindow sdl("garage-emu: Seatswap");
-    GameWindow window(*emulator, sdl, out);
+    SdlWindow sdl("garage-emu: Seatswap", options->size);
+    GameWindow window(*emulator, sdl, options->out);
     if (!frames) {
         window.run();
         return 0;

@@ -12,6 +12,7 @@
 
 #include "emulator/console/console.h"
 #include "emulator/drawing/canvas_recorder.h"
+#include "emulator/drawing/imgui_overlay.h"
 #include "emulator/console/cvar_registry.h"
 #include "emulator/events/event_hooks.h"
 #include "emulator/events/game_clock.h"
@@ -110,8 +111,8 @@ public:
     // The canvas calls of the last rendered frame, in order.
     const std::vector<CanvasCall>& canvasCalls() const;
     void setCanvasSize(Vector2 size);
-    // Clicks the text (a button, a checkbox) in a plugin window; false when no open window shows it.
-    bool click(const std::string& windowTitle, const std::string& text);
+    // Clicks the text in a plugin window (or the label of that kind of widget); false when no open window shows it.
+    bool click(const std::string& windowTitle, const std::string& text, Widget widget = Widget::AnyText);
     // A picture of the last rendered frame; false when it cannot be written.
     bool screenshot(const std::filesystem::path& file);
     // Code run after each rendered frame (the window program presents it).

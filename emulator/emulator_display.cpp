@@ -28,8 +28,8 @@ const std::vector<CanvasCall>& Emulator::canvasCalls() const { return display_->
 
 void Emulator::setCanvasSize(Vector2 size) { display_->canvas().resize(size); }
 
-bool Emulator::click(const std::string& windowTitle, const std::string& text) {
-    return display_->overlay().clickText(windowTitle, text);
+bool Emulator::click(const std::string& windowTitle, const std::string& text, Widget widget) {
+    return display_->overlay().clickText(windowTitle, text, widget);
 }
 
 bool Emulator::screenshot(const std::filesystem::path& file) { return display_->screenshot(file, game_.get()); }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/script/expectations.h"
+#include "app/script/script_words.h"
 #include "emulator/console/command_line.h"
 #include "emulator/match/match.h"
 
@@ -12,65 +14,12 @@ namespace garage_emu::script {
 
 namespace {
 
-using Words = std::vector<std::string>;
-
 // What a directive acts on while it runs.
 struct Context {
     emu::Emulator& emulator;
     const ScriptPlace& place;
     std::ostream& out;
 };
-
-// Reading words
-
-bool ReadNumber(const std::string& text, double& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-bool ReadWhole(const std::string& text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Checks shared by the directives: each returns what is wrong, or nothing.
-std::string NeedWords(const Words& words, std::size_t count) {
-    if (words.size() == count) return {};
-    return "takes " + std::to_string(count) + (count == 1 ? " word" : " words") + ", not " +
-           std::to_string(words.size());
-}
-
-std::string NeedNumber(const std::string& text, const std::string& what, double least, double most) {
-    double value = 0;
-    if (!ReadNumber(text, value)) return what + " must be a number, not " + Quoted(text);
-    if (value < least || value > most) {
-        std::ostringstream range;
-        range << what << " must lie between " << least << " and " << most << ", not " << text;
-        return range.str();
-    }
-    return {};
-}
-
-std::string NeedWhole(const std::string& text, const std::string& what, int least) {
-    int value = 0;
-    if (!ReadWhole(text, value) || value < least)
-        return what + " must be a whole number of at least " + std::to_string(least) + ", not " + Quoted(text);
-    return {};
-}
-
-double Number(const std::string& text) {
-    double value = 0;
-    ReadNumber(text, value);
-    return value;
-}
-
-int Whole(const std::string& text) {
-    int value = 0;
-    ReadWhole(text, value);
-    return value;
-}
 
 // Time a directive may let pass at once: an hour of game time.
 constexpr double MostSeconds = 3600;
@@ -95,104 +44,6 @@ std::string WhereTheGameIs(emu::Emulator& emulator) {
     return "in the menus (no game event)";
 }
 
-// The last few entries, for telling what was found instead.
-std::string LastOf(const std::vector<std::string>& lines, std::size_t count) {
-    if (lines.empty()) return "none at all";
-    std::string text;
-    for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
-        text += (text.empty() ? "" : ", ") + Quoted(lines[i]);
-    return "the last: " + text;
-}
-
-// Expectations
-
-struct Expectation {
-    const char* form;   // the words after `expect`, as help shows them
-    const char* what;
-    std::size_t words;  // including the form's first word
-    std::string (*check)(const Words&);
-    std::string (*holds)(Context&, const Words&);
-};
-
-std::string CheckNothing(const Words&) { return {}; }
-
-std::string CheckCarNear(const Words& w) {
-    if (w[2] != "near") return "expect car INDEX near X Y Z TOLERANCE: the third word must be \"near\"";
-    if (auto e = NeedWhole(w[1], "INDEX", 0); !e.empty()) return e;
-    for (std::size_t i = 3; i < 6; ++i)
-        if (auto e = NeedNumber(w[i], "X, Y and Z", -1e6, 1e6); !e.empty()) return e;
-    return NeedNumber(w[6], "TOLERANCE", 0, 1e6);
-}
-
-std::string ExpectLog(Context& c, const Words& w) {
-    const auto lines = c.emulator.log();
-    for (const std::string& line : lines)
-        if (line.find(w[1]) != std::string::npos) return {};
-    return "expected a log line containing " + Quoted(w[1]) + "; found none (" + LastOf(lines, 3) + ")";
-}
-
-std::string ExpectCommand(Context& c, const Words& w) {
-    const auto commands = c.emulator.commands();
-    if (std::find(commands.begin(), commands.end(), w[1]) != commands.end()) return {};
-    return "expected the command " + Quoted(w[1]) + " to have run; it did not (" + LastOf(commands, 3) + ")";
-}
-
-std::string ExpectCvar(Context& c, const Words& w) {
-    if (c.emulator.cvars().find(w[1]) == 0) return "expected " + w[1] + " = " + Quoted(w[2]) + "; there is no such variable";
-    const std::string value = c.emulator.cvar(w[1]);
-    double want = 0, have = 0;
-    const bool sameNumber = ReadNumber(w[2], want) && ReadNumber(value, have) && want == have;
-    if (value == w[2] || sameNumber) return {};
-    return "expected " + w[1] + " = " + Quoted(w[2]) + "; found " + Quoted(value);
-}
-
-std::string ExpectCarNear(Context& c, const Words& w) {
-    const emu::GameEvent* game = c.emulator.game();
-    const int index = Whole(w[1]);
-    std::ostringstream wanted;
-    wanted << "expected car " << index << " within " << w[6] << " of (" << w[3] << ", " << w[4] << ", " << w[5] << ")";
-    if (game == nullptr) return wanted.str() + "; found no game being played";
-    if (static_cast<std::size_t>(index) >= game->cars.size())
-        return wanted.str() + "; found only " + std::to_string(game->cars.size()) + " cars";
-    const Vector& at = game->cars[static_cast<std::size_t>(index)].body.location;
-    const double distance =
-        std::sqrt(std::pow(at.X - Number(w[3]), 2) + std::pow(at.Y - Number(w[4]), 2) + std::pow(at.Z - Number(w[5]), 2));
-    if (distance <= Number(w[6])) return {};
-    std::ostringstream found;
-    found << "; found it at (" << at.X << ", " << at.Y << ", " << at.Z << "), " << distance << " away";
-    return wanted.str() + found.str();
-}
-
-std::string ExpectInReplay(Context& c, const Words&) {
-    if (c.emulator.isInReplay()) return {};
-    return "expected to be in the replay viewer; found the game " + WhereTheGameIs(c.emulator);
-}
-
-std::string ExpectInMatch(Context& c, const Words&) {
-    if (c.emulator.isInGame() && !c.emulator.isInFreeplay()) return {};
-    return "expected to be in a match; found the game " + WhereTheGameIs(c.emulator);
-}
-
-const Expectation Expectations[] = {
-    {"log \"TEXT\"", "a log line so far contains TEXT", 2, CheckNothing, ExpectLog},
-    {"command \"TEXT\"", "a console command TEXT has run so far (typed, bound or a plugin's)", 2, CheckNothing,
-     ExpectCommand},
-    {"cvar NAME VALUE", "the variable's value is VALUE (as text or as the same number)", 3, CheckNothing, ExpectCvar},
-    {"car INDEX near X Y Z TOLERANCE", "car INDEX of the game stands within TOLERANCE of X Y Z", 7, CheckCarNear,
-     ExpectCarNear},
-    {"in-replay", "the replay viewer is shown", 1, CheckNothing, ExpectInReplay},
-    {"in-match", "a match is played (not free play)", 1, CheckNothing, ExpectInMatch},
-};
-
-const Expectation* FindExpectation(const Words& w) {
-    if (w.empty()) return nullptr;
-    for (const Expectation& e : Expectations) {
-        const std::string_view form = e.form;
-        if (form.substr(0, form.find(' ')) == w[0]) return &e;
-    }
-    return nullptr;
-}
-
 // Directives
 
 struct Directive {
@@ -205,7 +56,6 @@ struct Directive {
 
 std::string CheckNoWords(const Words& w) { return NeedWords(w, 0); }
 std::string CheckOneWord(const Words& w) { return NeedWords(w, 1); }
-std::string CheckTwoWords(const Words& w) { return NeedWords(w, 2); }
 
 std::string CheckWait(const Words& w) {
     if (auto e = NeedWords(w, 1); !e.empty()) return e;
@@ -219,8 +69,7 @@ std::string RunWait(Context& c, const Words& w) {
 
 std::string CheckSteps(const Words& w) {
     if (auto e = NeedWords(w, 1); !e.empty()) return e;
-    if (auto e = NeedWhole(w[0], "N", 0); !e.empty()) return e;
-    return Whole(w[0]) <= MostSeconds * 120 ? std::string() : "N must be at most " + std::to_string(int(MostSeconds * 120));
+    return NeedWhole(w[0], "N", 0, static_cast<int>(MostSeconds * 120));
 }
 
 std::string RunSteps(Context& c, const Words& w) {
@@ -289,17 +138,29 @@ std::string RunStandIn(Context& c, const Words& w) {
     return {};
 }
 
+std::string CheckClick(const Words& w) {
+    if (w.size() == 2) return {};
+    if (w.size() != 3) return "takes 2 or 3 words, not " + std::to_string(w.size());
+    if (w[1] != "button" && w[1] != "checkbox")
+        return "the second of three words must be \"button\" or \"checkbox\", not " + Quoted(w[1]);
+    return {};
+}
+
 // The click lands two frames after it is made; a window opened just now shows from the next frame.
 std::string RunClick(Context& c, const Words& w) {
-    bool clicked = c.emulator.click(w[0], w[1]);
+    const std::string& text = w.back();
+    const emu::Widget widget =
+        w.size() == 2 ? emu::Widget::AnyText : w[1] == "button" ? emu::Widget::Button : emu::Widget::Checkbox;
+    bool clicked = c.emulator.click(w[0], text, widget);
     if (!clicked) {
         c.emulator.frames(1);
-        clicked = c.emulator.click(w[0], w[1]);
+        clicked = c.emulator.click(w[0], text, widget);
     }
     if (!clicked) {
         std::string open;
         for (auto* window : c.emulator.openWindows()) open += (open.empty() ? "" : ", ") + Quoted(window->windowTitle());
-        return "expected the window " + Quoted(w[0]) + " to show " + Quoted(w[1]) + "; found " +
+        const std::string what = w.size() == 2 ? Quoted(text) : "a " + w[1] + " " + Quoted(text);
+        return "expected the window " + Quoted(w[0]) + " to show " + what + "; found " +
                (open.empty() ? std::string("no window open") : "the open windows " + open);
     }
     c.emulator.frames(3);
@@ -315,17 +176,11 @@ std::string RunScreenshot(Context& c, const Words& w) {
     return {};
 }
 
-std::string CheckExpect(const Words& w) {
-    const Expectation* e = FindExpectation(w);
-    if (e == nullptr)
-        return "expects one of log, command, cvar, car, in-replay, in-match, not " +
-               (w.empty() ? std::string("nothing") : Quoted(w[0]));
-    if (w.size() != e->words) return std::string("expect ") + e->form + ": " + NeedWords(w, e->words);
-    return e->check(w);
-}
+std::string CheckExpect(const Words& w) { return CheckExpectation(w); }
 
-std::string RunExpect(Context& c, const Words& w) { return FindExpectation(w)->holds(c, w); }
+std::string RunExpect(Context& c, const Words& w) { return HoldsExpectation(c.emulator, w); }
 
+std::string CheckHelp(const Words& w);
 std::string RunHelp(Context& c, const Words&);
 
 const Directive Directives[] = {
@@ -345,12 +200,14 @@ const Directive Directives[] = {
      RunDrive},
     {"plugin-stand-in", "plugin-stand-in NAME", "loads a plugin record named NAME with no code (e.g. floorgauge)",
      CheckOneWord, RunStandIn},
-    {"click", "click \"WINDOW\" \"TEXT\"", "clicks the first place the text shows in an open plugin window",
-     CheckTwoWords, RunClick},
+    {"click", "click \"WINDOW\" [button|checkbox] \"TEXT\"",
+     "clicks the button or checkbox with that label, or the first place the text shows, in an open plugin window",
+     CheckClick, RunClick},
     {"screenshot", "screenshot FILE", "writes a PNG of the game as it stands", CheckOneWord, RunScreenshot},
     {"expect", "expect WHAT ...", "fails the script unless it holds; WHAT is one of the forms below", CheckExpect,
      RunExpect},
-    {"help", "help", "lists the directives", CheckNoWords, RunHelp},
+    {"help", "help [NAME]", "the first steps and the directives; with a NAME, that variable or directive", CheckHelp,
+     RunHelp},
 };
 
 const Directive* FindDirective(std::string_view name) {
@@ -359,7 +216,43 @@ const Directive* FindDirective(std::string_view name) {
     return nullptr;
 }
 
-std::string RunHelp(Context& c, const Words&) {
+std::string CheckHelp(const Words& w) { return w.size() <= 1 ? std::string() : NeedWords(w, 1); }
+
+std::string ValueText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// One variable: its value, default, range and description.
+void HelpOnVariable(Context& c, const emu::Cvar& cvar) {
+    const emu::CvarDefinition& d = cvar.definition;
+    c.out << "  " << d.name << " = " << Quoted(c.emulator.cvar(d.name)) << " (default " << Quoted(d.defaultValue);
+    if (d.hasMin && d.hasMax) c.out << ", from " << ValueText(d.min) << " to " << ValueText(d.max);
+    c.out << (d.persistent ? ", kept between sessions" : "") << ")\n      " << d.description << "\n";
+}
+
+std::string RunHelp(Context& c, const Words& w) {
+    if (w.size() == 1) {
+        if (const emu::CvarId id = c.emulator.cvars().find(w[0]); id != 0) {
+            for (const emu::Cvar* cvar : c.emulator.cvars().all())
+                if (cvar->id == id) HelpOnVariable(c, *cvar);
+            return {};
+        }
+        bool told = false;
+        for (const DirectiveHelp& d : Interpreter::directives())
+            if (d.usage.substr(0, d.usage.find(' ')) == w[0]) {
+                c.out << "  " << d.usage << "\n      " << d.what << "\n";
+                told = true;
+            }
+        return told ? std::string() : "no variable or directive is called " + Quoted(w[0]);
+    }
+    c.out << "  First steps, with a replay in the viewer:\n"
+             "    takeOver_bindings 1    bind the default keys (arrows skip and switch cars, V takes over, B pauses)\n"
+             "    takeOver_convert 1     capture the replay; the match with its bots follows on its own\n"
+             "    press V                once the playback runs: drive the spectated car (V again hands it back)\n"
+             "  'help NAME' tells about a variable (help takeOver_resolution) or a directive.\n"
+             "  Directives:\n";
     for (const DirectiveHelp& d : Interpreter::directives()) c.out << "  " << d.usage << "\n      " << d.what << "\n";
     c.out << "  Any other line goes to the host console as typed (variables, bind, toggle, plugin load NAME, ...).\n";
     return {};
@@ -376,7 +269,7 @@ std::vector<DirectiveHelp> Interpreter::directives() {
     std::vector<DirectiveHelp> list;
     for (const Directive& d : Directives) {
         if (std::string_view(d.name) == "expect") {
-            for (const Expectation& e : Expectations) list.push_back({std::string("expect ") + e.form, e.what});
+            for (const ExpectationForm& e : ExpectationForms()) list.push_back({"expect " + e.form, e.what});
             continue;
         }
         list.push_back({d.usage, d.what});

@@ -65,8 +65,8 @@ void ImGuiOverlay::releaseMouse(int button) {
     pendingMouse_.push_back({MouseEvent::Kind::Release, 0, 0, button});
 }
 
-bool ImGuiOverlay::clickText(const std::string& windowTitle, const std::string& text) {
-    const std::optional<ScreenRect> where = findText(windowTitle, text);
+bool ImGuiOverlay::clickText(const std::string& windowTitle, const std::string& text, Widget widget) {
+    const std::optional<ScreenRect> where = findWidget(windowTitle, text, widget);
     if (!where) return false;
     moveMouse(where->centreX(), where->centreY());
     pressMouse();
@@ -218,18 +218,72 @@ bool belongsToWindow(const ImDrawList& list, const std::string& title) {
     return owner == title || owner.starts_with(title + "/");
 }
 
+// Filled rectangles as ImGui writes frames: four vertices of the white pixel, corners in order.
+std::vector<ScreenRect> filledRects(const ImDrawList& list, ImVec2 white) {
+    std::vector<ScreenRect> rects;
+    const ImVector<ImDrawVert>& v = list.VtxBuffer;
+    for (int i = 0; i + 3 < v.Size; ++i) {
+        if (!sameUv(v[i], white.x, white.y) || !sameUv(v[i + 1], white.x, white.y) ||
+            !sameUv(v[i + 2], white.x, white.y) || !sameUv(v[i + 3], white.x, white.y))
+            continue;
+        if (v[i].pos.y != v[i + 1].pos.y || v[i + 1].pos.x != v[i + 2].pos.x || v[i + 2].pos.y != v[i + 3].pos.y ||
+            v[i + 3].pos.x != v[i].pos.x)
+            continue;
+        rects.push_back({v[i].pos.x, v[i].pos.y, v[i + 2].pos.x, v[i + 2].pos.y});
+        i += 3;
+    }
+    return rects;
+}
+
+// A button's frame holds its label with the frame padding around it, no more.
+bool framesLabel(const ScreenRect& frame, const ScreenRect& label, ImVec2 padding) {
+    constexpr float slack = 2;
+    return frame.left <= label.left && frame.right >= label.right && frame.top <= label.top &&
+           frame.bottom >= label.bottom && frame.right - frame.left <= label.right - label.left + 2 * padding.x + slack &&
+           frame.bottom - frame.top <= label.bottom - label.top + 2 * padding.y + slack;
+}
+
+// A checkbox's square box stands just left of its label, on the same line.
+bool boxesLabel(const ScreenRect& box, const ScreenRect& label, float innerSpacing) {
+    constexpr float slack = 2;
+    const float side = box.right - box.left;
+    return std::fabs(side - (box.bottom - box.top)) <= slack && box.right <= label.left + slack &&
+           label.left - box.right <= innerSpacing + slack && box.top <= label.centreY() && box.bottom >= label.centreY();
+}
+
 }  // namespace
 
 std::optional<ScreenRect> ImGuiOverlay::findText(const std::string& windowTitle, const std::string& text) const {
+    return findWidget(windowTitle, text, Widget::AnyText);
+}
+
+std::optional<ScreenRect> ImGuiOverlay::findWidget(const std::string& windowTitle, const std::string& text,
+                                                   Widget widget) const {
     const std::vector<unsigned> wanted = codepoints(text);
     if (!drawData_ || wanted.empty()) return std::nullopt;
     const GlyphsByCorner glyphs = glyphsByCorner(fonts());
+    const ImGuiStyle& style = context_->Style;
     for (int l = 0; l < drawData_->CmdListsCount; ++l) {
         const ImDrawList& list = *drawData_->CmdLists[l];
         if (!belongsToWindow(list, windowTitle)) continue;
         const std::vector<ShownGlyph> shown = shownGlyphs(list, glyphs);
+        const std::vector<ScreenRect> rects =
+            widget == Widget::AnyText ? std::vector<ScreenRect>{} : filledRects(list, fonts().TexUvWhitePixel);
+        const auto fits = [&](const ScreenRect& label) {
+            switch (widget) {
+                case Widget::AnyText: return true;
+                case Widget::Button:
+                    return std::any_of(rects.begin(), rects.end(),
+                                       [&](const ScreenRect& r) { return framesLabel(r, label, style.FramePadding); });
+                case Widget::Checkbox:
+                    return std::any_of(rects.begin(), rects.end(), [&](const ScreenRect& r) {
+                        return boxesLabel(r, label, style.ItemInnerSpacing.x);
+                    });
+            }
+            return false;
+        };
         for (std::size_t first = 0; first < shown.size(); ++first)
-            if (std::optional<ScreenRect> match = matchAt(shown, first, wanted)) return match;
+            if (std::optional<ScreenRect> match = matchAt(shown, first, wanted); match && fits(*match)) return match;
     }
     return std::nullopt;
 }

@@ -16,6 +16,9 @@ struct ImGuiContext;
 namespace emu {
 
 // A rectangle on screen, in pixels.
+// What a click looks for: any text, or the label of that kind of widget.
+enum class Widget { AnyText, Button, Checkbox };
+
 struct ScreenRect {
     float left = 0, top = 0, right = 0, bottom = 0;
     float centreX() const { return (left + right) / 2; }
@@ -45,13 +48,16 @@ public:
     void releaseMouse(int button = 0);
     // Moves to the middle of the text, presses and releases: a button or
     // checkbox with that label sees the click two frames later.
-    bool clickText(const std::string& windowTitle, const std::string& text);
+    bool clickText(const std::string& windowTitle, const std::string& text, Widget widget = Widget::AnyText);
 
     // What the last ended frame showed
     std::optional<ScreenRect> findWindow(const std::string& title) const;
     std::optional<ScreenRect> findCloseButton(const std::string& windowTitle) const;
     // Where the text shows first in the window (or its child windows), spaces included.
     std::optional<ScreenRect> findText(const std::string& windowTitle, const std::string& text) const;
+    // Where the text shows first as the label of such a widget: inside a button's
+    // frame, or beside a checkbox's box.
+    std::optional<ScreenRect> findWidget(const std::string& windowTitle, const std::string& text, Widget widget) const;
 
 private:
     struct MouseEvent {

@@ -82,6 +82,27 @@ Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint
     return recording;
 }
 
+namespace {
+
+// Whether the bytes begin as a replay does: two version numbers (three in newer
+// files) and then the replay's class name. A file that does not is named for
+// what it is, not for the first field that fails to parse.
+bool BeginsLikeAReplay(const std::vector<std::uint8_t>& bytes) {
+    const auto u32 = [&](std::size_t at) {
+        return at + 4 > bytes.size() ? 0u
+                                     : std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+                                           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    constexpr std::string_view ClassPrefix = "TAGame.Replay_";
+    const std::uint32_t engine = u32(8), licensee = u32(12);
+    const std::size_t nameAt = engine >= 866 && licensee >= 18 ? 20 : 16;
+    const std::uint32_t length = u32(nameAt);
+    if (length <= ClassPrefix.size() || nameAt + 4 + ClassPrefix.size() > bytes.size()) return false;
+    return std::equal(ClassPrefix.begin(), ClassPrefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(nameAt + 4));
+}
+
+}  // namespace
+
 std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -90,6 +111,10 @@ std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, st
     }
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                                    std::istreambuf_iterator<char>());
+    if (!BeginsLikeAReplay(*bytes)) {
+        error = file.string() + ": not a replay file";
+        return std::nullopt;
+    }
     const replay_file::ReplayRead read = replay_file::ReadReplay(*bytes, file.string());
     if (!read.ok()) {
         error = read.error;

@@ -108,7 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"ConsoleWithAnUnreadableReplay", {"console", "--replay", "nowhere.replay"}, "nowhere.replay"},
         MistakeCase{"ScreenshotWithoutFrames", {"window", "--screenshot", "x.png"}, "--screenshot needs --frames N"},
         MistakeCase{"NoFrames", {"window", "--frames", "0"}, "--frames takes a whole number of at least 1"},
-        MistakeCase{"ReplayInfoOfNothing", {"replay-info", "nowhere.replay"}, "nowhere.replay"}),
+        MistakeCase{"ReplayInfoOfNothing", {"replay-info", "nowhere.replay"}, "nowhere.replay"},
+        MistakeCase{"ASizeThatIsNoSize", {"demo", "--size", "big"},
+                    "garage-emu demo: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, not 'big'"},
+        MistakeCase{"ASizeTooSmall", {"run", "x.script", "--size", "319x240"}, "not '319x240'"},
+        MistakeCase{"ASizeTooLarge", {"console", "--size", "7680x4321"}, "not '7680x4321'"},
+        MistakeCase{"ASizeWithMoreThanTwoNumbers", {"window", "--size", "800x600x2"}, "not '800x600x2'"},
+        MistakeCase{"AnOptionWhereAValueShouldBe", {"console", "--replay", "--out", "elsewhere"},
+                    "garage-emu console: --replay needs a value"},
+        MistakeCase{"ATextFileForAReplay", {"console", "--replay", SEATSWAP_SOURCE_DIR "/README.md"},
+                    "README.md: not a replay file"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GarageEmuTest, AModuleThatCannotBeLoadedIsNamed) {
@@ -129,6 +138,7 @@ TEST(GarageEmuTest, EverySubcommandExplainsItself) {
         const Finished finished = program.garageEmu({subcommand, "--help"});
         EXPECT_EQ(finished.status, 0) << subcommand;
         EXPECT_THAT(finished.out, StartsWith("usage: garage-emu " + subcommand)) << subcommand;
+        EXPECT_THAT(finished.out, HasSubstr("Exit status 0")) << subcommand;
     }
     ProgramRun program;
     EXPECT_THAT(program.garageEmu({"--help"}).out, HasSubstr("run SCRIPT"));
@@ -168,12 +178,25 @@ TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
 // Scripts
 
 TEST(GarageEmuRunTest, TheExampleScriptsRunGreen) {
-    for (const char* example : {"whole-road.script", "incompatible-plugin.script"}) {
+    const std::vector<std::vector<std::string>> examples{{"whole-road.script"},
+                                                         {"incompatible-plugin.script"},
+                                                         {"every-check.script", "--size", "1280x720"}};
+    for (const auto& example : examples) {
         ProgramRun program;
-        const Finished finished = program.garageEmu({"run", (Examples / example).string(), "--out", "out"});
-        EXPECT_EQ(finished.status, 0) << example << ": " << finished.err;
-        EXPECT_THAT(finished.out, HasSubstr("script passed")) << example;
+        std::vector<std::string> words{"run", (Examples / example.front()).string(), "--out", "out"};
+        words.insert(words.end(), example.begin() + 1, example.end());
+        const Finished finished = program.garageEmu(words);
+        EXPECT_EQ(finished.status, 0) << example.front() << ": " << finished.err;
+        EXPECT_THAT(finished.out, HasSubstr("script passed")) << example.front();
     }
+}
+
+TEST(GarageEmuRunTest, TheHudFollowsTheCanvasSize) {
+    // The example's positions hold on 1280x720 only.
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"run", (Examples / "every-check.script").string(), "--out", "out"});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_THAT(finished.err, HasSubstr("expect drawn line 307 640 973 640 0: expected the last frame to draw a line"));
 }
 
 TEST(GarageEmuRunTest, AFailingExpectationExits1WithTheLineAndWhatWasFound) {
@@ -212,6 +235,39 @@ TEST(GarageEmuConsoleTest, LinesAndDirectivesRunAndFailuresAreSaidWithoutLeaving
     EXPECT_THAT(finished.out, Not(HasSubstr("takeOver_showHud ="))) << "nothing runs after quit";
 }
 
+TEST(GarageEmuConsoleTest, HelpStartsWithTheFirstStepsAndTellsAboutAVariable) {
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"console"}, "help\nhelp takeOver_resolution\n");
+    EXPECT_THAT(finished.out, HasSubstr("garage> help\n  First steps, with a replay in the viewer:\n"
+                                        "    takeOver_bindings 1 "));
+    EXPECT_THAT(finished.out, HasSubstr("  takeOver_resolution = \"3\" (default \"3\", from 0.01 to 20, kept between "
+                                        "sessions)\n      resolution how the replay is converted"));
+}
+
+TEST(GarageEmuConsoleTest, AMistakeTheHostReportsIsToldOnce) {
+    ProgramRun program;
+    const Finished finished =
+        program.garageEmu({"console"}, "open-replay nothere.replay\ntoggle takeOver_nope 1 0\nexpect cars 9\n");
+    const auto after = [&](const std::string& typed) {
+        const std::size_t at = finished.out.find("garage> " + typed + "\n");
+        const std::size_t next = finished.out.find("garage> ", at + 1);
+        return at == std::string::npos ? std::string() : finished.out.substr(at, next - at);
+    };
+    for (const std::string typed : {"open-replay nothere.replay", "toggle takeOver_nope 1 0", "expect cars 9"}) {
+        const std::string told = after(typed);
+        EXPECT_EQ(LineCount(told), 2) << told;
+    }
+    EXPECT_THAT(after("open-replay nothere.replay"), HasSubstr("  error: nothere.replay: cannot open the file"));
+    EXPECT_THAT(after("expect cars 9"), HasSubstr("  failed: expected 9 cars; found 4"));
+}
+
+TEST(GarageEmuConsoleTest, ACaptureTellsWhereTheReplayStands) {
+    // From a pipe the game runs for the time each line took to come: a wait lets the capture run.
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"console"}, "takeOver_convert 1\nwait 12\ntakeOver_pause\n");
+    EXPECT_THAT(finished.out, HasSubstr("garage> takeOver_pause\n  [replay 0:36 of 1:30 at 3x, 18 s left]\n"));
+}
+
 // The window, under a virtual X server
 
 TEST(GarageEmuWindowTest, DrawsFramesAndWritesAPictureOfTheWindow) {
@@ -224,11 +280,15 @@ TEST(GarageEmuWindowTest, DrawsFramesAndWritesAPictureOfTheWindow) {
     ProgramRun program;
     const Finished finished =
         program.run({"env", "ASAN_OPTIONS=" + options, "xvfb-run", "-a", "-s", "-screen 0 1280x720x24",
-                     Program.string(), "window", "--frames", "30", "--screenshot", "window.png"});
+                     Program.string(), "window", "--frames", "30", "--screenshot", "window.png", "--size", "800x600"});
     ASSERT_EQ(finished.status, 0) << finished.err;
     const std::string png = ReadFile(program.folder.path() / "window.png");
     ASSERT_GT(png.size(), 1000u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
+    // The header's width and height, big-endian: the window has the size asked for.
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+    EXPECT_EQ(at(18) << 8 | at(19), 800);
+    EXPECT_EQ(at(22) << 8 | at(23), 600);
     EXPECT_THAT(finished.out, HasSubstr("picture: window.png"));
 }
 

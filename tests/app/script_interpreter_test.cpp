@@ -102,13 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
                     WordsCase{"drive 1 0", "THROTTLE STEER [boost] SECONDS"},
                     WordsCase{"drive 1 0 turbo 2", "must be \"boost\""},
                     WordsCase{"drive 2 0 1", "THROTTLE must lie between -1 and 1"},
-                    WordsCase{"click \"Seatswap\"", "takes 2 words"},
+                    WordsCase{"click \"Seatswap\"", "takes 2 or 3 words"},
+                    WordsCase{"click \"Seatswap\" button \"disable floorgauge\"", ""},
+                    WordsCase{"click \"Seatswap\" knob \"x\"", "must be \"button\" or \"checkbox\", not \"knob\""},
+                    WordsCase{"help takeOver_skip", ""}, WordsCase{"help a b", "takes 1 word, not 2"},
                     WordsCase{"expect log \"x\"", ""}, WordsCase{"expect cvar takeOver_pause 1", ""},
                     WordsCase{"expect car 0 near 1 2 3 10", ""}, WordsCase{"expect in-replay", ""},
                     WordsCase{"expect car 0 at 1 2 3 10", "must be \"near\""},
                     WordsCase{"expect car -1 near 1 2 3 10", "INDEX must be a whole number of at least 0"},
                     WordsCase{"expect cvar takeOver_pause", "takes 3 words"},
-                    WordsCase{"expect in-freeplay", "expects one of log, command, cvar, car, in-replay, in-match"},
+                    WordsCase{"expect in-freeplay", "expects one of not, log, command, cvar, car, cars, ball"},
+                    WordsCase{"expect not log \"x\"", ""}, WordsCase{"expect not", "an expectation must follow not"},
+                    WordsCase{"expect not cvar takeOver_pause", "takes 3 words"},
+                    WordsCase{"expect car 0 team 1", ""}, WordsCase{"expect car 0 hidden", ""},
+                    WordsCase{"expect car 0 team 2", "T must be at most 1"},
+                    WordsCase{"expect car 0 shown", "the third word must be \"hidden\""},
+                    WordsCase{"expect car 0", "takes one of the forms car INDEX near X Y Z TOLERANCE | car INDEX team T"},
+                    WordsCase{"expect ball near 0 0 91 5", ""},
+                    WordsCase{"expect ball at 0 0 91 5", "the second word must be \"near\""},
+                    WordsCase{"expect ball near 0 0 91 -5", "TOLERANCE must lie between 0"},
+                    WordsCase{"expect cars many", "N must be a whole number"},
+                    WordsCase{"expect score 1", "takes 3 words, not 2"},
+                    WordsCase{"expect speed fast", "X must be a number"},
+                    WordsCase{"expect drawn \"0:20\" at 1361 1000 2", ""},
+                    WordsCase{"expect drawn line 460 960 1460 960 1", ""},
+                    WordsCase{"expect drawn \"line\"", ""},
+                    WordsCase{"expect drawn line 460 960 1460 960", "the third word must be \"at\""},
+                    WordsCase{"expect window \"Seatswap\"", ""}, WordsCase{"expect hooked", "takes 2 words"},
                     WordsCase{"takeOver_convert 1", ""}));
 
 // Running lines against the host
@@ -246,10 +266,69 @@ const ExpectationCase ExpectationCases[] = {
     {"CarThatIsNotThere", "expect car 3 near 0 0 0 10", "found only 1 cars"},
     {"InAMatchWhileInFreePlay", "expect in-match", "expected to be in a match; found the game in free play"},
     {"InTheViewerWhileInFreePlay", "expect in-replay", "expected to be in the replay viewer; found the game in free play"},
+    {"CarOnItsTeam", "expect car 0 team 0", ""},
+    {"CarOnTheOtherTeam", "expect car 0 team 1", "expected car 0 on team 1; found it on team 0"},
+    {"CarShown", "expect car 0 hidden", "expected car 0 hidden; found it shown"},
+    {"HiddenCarThatIsNotThere", "expect car 2 hidden", "expected car 2 hidden; found only 1 cars"},
+    {"CarCount", "expect cars 1", ""},
+    {"AnotherCarCount", "expect cars 5", "expected 5 cars; found 1"},
+    {"BallOnTheCentreSpot", "expect ball near 0 0 91 1", ""},
+    {"BallElsewhere", "expect ball near 0 3000 91 100",
+     "expected the ball within 100 of (0, 3000, 91); found it at (0, 0, 91.25), 3000 away"},
+    {"Score", "expect score 0 0", ""},
+    {"AnotherScore", "expect score 1 0", "expected score 1 0; found 0 0"},
+    {"NoMessageShown", "expect message \"GO\"", "expected a message containing \"GO\"; found none"},
+    {"NoHookHeld", "expect hooked \"Function TAGame.EngineShare_TA.EventPostPhysicsStep\"", "no plugin holds one"},
+    {"SpeedOutsideTheViewer", "expect speed 1", "expected the replay viewer at speed 1; found the game in free play"},
+    {"NoTextDrawn", "expect drawn \"TakeOver\"", "expected the last frame to draw \"TakeOver\"; found no such text"},
+    {"NoLineDrawn", "expect drawn line 460 960 1460 960 1", "found no line"},
+    {"NoWindowShown", "expect window \"Seatswap\"", "expected the window \"Seatswap\" to be shown; found no window open"},
+    {"NegatedThatHolds", "expect not cars 5", ""},
+    {"NegatedThatDoesNotHold", "expect not cars 1", "expected not cars 1; it holds"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Expectations, ExpectationTest, testing::ValuesIn(ExpectationCases),
                          [](const auto& info) { return info.param.name; });
+
+// The playback on a 1280x720 canvas: the checks of what the capture, the match and the HUD show.
+
+class PlaybackChecksTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.loadSeatswap());
+        for (const char* line : {"open-default-replay", "takeOver_convert 1", "wait 1"})
+            ASSERT_THAT(Run(line), IsEmpty()) << line;
+    }
+    std::string Run(const std::string& text) { return interpreter.run(Read(text)); }
+
+    seatswap::test::SeatswapHost host{{.canvasSize = {1280, 720}}};
+    seatswap::test::TempFolder pictures;
+    std::ostringstream out;
+    Interpreter interpreter{*host, {Scenarios, pictures.path()}, out};
+};
+
+TEST_F(PlaybackChecksTest, TheCaptureRunsTheViewerFastWithTheStepHooked) {
+    EXPECT_THAT(Run("expect speed 3"), IsEmpty());
+    EXPECT_THAT(Run("expect speed 1"), HasSubstr("expected the replay viewer at speed 1; found speed 3"));
+    EXPECT_THAT(Run("expect hooked \"Function TAGame.EngineShare_TA.EventPostPhysicsStep\""), IsEmpty());
+}
+
+TEST_F(PlaybackChecksTest, TheMatchAndTheHudAreCheckedWhereTheyStand) {
+    ASSERT_THAT(Run("wait 36"), IsEmpty());
+    for (const char* holds : {"expect cars 5", "expect car 1 hidden", "expect car 3 team 1", "expect message \"GO\"",
+                              "expect drawn line 307 640 973 640 0", "expect drawn \"TakeOver\" at 827 613 0"})
+        EXPECT_THAT(Run(holds), IsEmpty()) << holds;
+    EXPECT_THAT(Run("expect drawn \"TakeOver\" at 1240 920 2"),
+                HasSubstr("within 2 of (1240, 920); found it at (827, 613)"));
+    EXPECT_THAT(Run("expect drawn line 460 960 1460 960 1"), HasSubstr("lines, the last: ")) << "the bar is drawn at (307, 640) to (973, 640)";
+    EXPECT_THAT(Run("expect drawn line 460 960 1460 960 1"), HasSubstr("(307, 640) to (973, 640)"));
+}
+
+TEST_F(PlaybackChecksTest, HelpOnAVariableTellsItsValueDefaultRangeAndMeaning) {
+    ASSERT_THAT(Run("help takeOver_skip"), IsEmpty());
+    EXPECT_EQ(out.str(), "  takeOver_skip = \"0\" (default \"0\", from -2000 to 2000)\n      skips given amount of seconds\n");
+    EXPECT_THAT(Run("help takeOver_nope"), HasSubstr("no variable or directive is called \"takeOver_nope\""));
+}
 
 // Whole scripts
 

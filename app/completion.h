@@ -1,0 +1,18 @@
+#pragma once
+// What Tab offers at the console and the window's console line: the names
+// that fit where the word being typed stands.
+
+#include <string>
+#include <vector>
+
+#include "emulator/emulator.h"
+
+namespace garage_emu {
+
+// The names starting with `word`; `before` is the line up to that word.
+std::vector<std::string> CompletionsFor(emu::Emulator& emulator, const std::string& before, const std::string& word);
+
+// The line with its last word completed as far as every completion agrees (and a blank when only one fits).
+std::string CompleteLine(emu::Emulator& emulator, const std::string& line);
+
+}  // namespace garage_emu

@@ -1,0 +1,30 @@
+#include "app/viewer_status.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace garage_emu {
+
+namespace {
+std::string Clock(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+}  // namespace
+
+std::optional<std::string> FastViewerStatus(emu::Emulator& emulator) {
+    const emu::ReplayViewer* viewer = emulator.viewer();
+    if (viewer == nullptr || viewer->gameSpeed <= 1.0f) return std::nullopt;
+    const int fps = std::max(viewer->replayFps(), 1);
+    const int at = viewer->currentFrame() / fps;
+    const int length = viewer->numFrames() / fps;
+    const double left = std::max(0, viewer->numFrames() - viewer->currentFrame()) / double(fps) / viewer->gameSpeed;
+    char speed[16];
+    std::snprintf(speed, sizeof speed, "%g", viewer->gameSpeed);
+    return "replay " + Clock(at) + " of " + Clock(length) + " at " + speed + "x, " +
+           std::to_string(static_cast<int>(std::ceil(left))) + " s left";
+}
+
+}  // namespace garage_emu
