@@ -21,10 +21,26 @@ replays="${SEATSWAP_REPLAY_CORPUS:-$PWD/../shared/replays}"
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds/replays" "$build/seeds/streams" "$build/findings" "$build/corpus"
 if [ -d "$replays" ]; then
-  find "$replays" -maxdepth 2 -name '*.replay' -exec cp {} "$build/seeds/replays/" \;
+  find "$replays" -maxdepth 1 -name '*.replay' -exec cp {} "$build/seeds/replays/" \;
+  # A subfolder's name goes into its files' names: bad/x.replay and x.replay may both be there.
+  find "$replays" -mindepth 2 -maxdepth 2 -name '*.replay' | while IFS= read -r file; do
+    cp "$file" "$build/seeds/replays/$(basename "$(dirname "$file")")-$(basename "$file")"
+  done
   chmod u+w "$build/seeds/replays/"* 2>/dev/null || true
 else
   echo "replay corpus not found at $replays (set SEATSWAP_REPLAY_CORPUS): replay targets start from nothing"
+fi
+# The stream target mutates the streams of real replays: without one it has nothing to run on.
+if ! compgen -G "$build/seeds/replays/*.replay" >/dev/null; then
+  kept=()
+  for target in "${targets[@]}"; do
+    if [ "$target" = network_stream_bytes ]; then
+      echo "== network_stream_bytes: skipped, no replay file in $replays"
+    else
+      kept+=("$target")
+    fi
+  done
+  targets=("${kept[@]}")
 fi
 
 # The seed folders and libFuzzer options of a target.

@@ -164,7 +164,7 @@ TEST(GarageEmuDemoTest, TheBuiltInReplayIsConvertedTakenOverAndPictured) {
 }
 
 TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
+    SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     ProgramRun program;
     const Finished finished =
         program.garageEmu({"demo", "--out", "pictures", "--replay", (seatswap::test::ReplayCorpus() / "a184.replay")});

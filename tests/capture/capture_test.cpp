@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
-
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "tests/capture/replay_plan.h"
 #include "tests/support/corpus.h"
@@ -419,13 +418,12 @@ TEST_F(CaptureTest, ReadingKeyframesStartsAfreshAndAMissingFileGivesNone) {
 
 // Every real replay, exported as it is: the capture reads the keyframes listed for it.
 TEST_F(CaptureTest, TheKeyframesOfEachRealReplayAreReadFromItsExport) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    std::ifstream listing(seatswap::test::ReplayCorpus() / "expected.json");
-    const auto expected = nlohmann::json::parse(listing);
-    for (const auto& [name, facts] : expected.at("files").items()) {
+    const std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedReplays();
+    SKIP_WITHOUT_LISTED_REPLAYS(listed);
+    for (const auto& [name, path, facts] : listed) {
         ReplayPlan plan = TwoCars();
         plan.frames = 30;
-        plan.exportedFile = seatswap::test::ReplayCorpus() / name;
+        plan.exportedFile = path;
         OpenReplay(*host, plan);
         captureToTheEnd();
         const auto keyframes = facts.at("keyframes").get<std::vector<std::int32_t>>();
@@ -440,14 +438,12 @@ TEST_F(CaptureTest, TheKeyframesOfEachRealReplayAreReadFromItsExport) {
 // Every real replay opened in the viewer and captured whole: its keyframes, and
 // the cars the viewer shows when the capture starts, on their teams in the file.
 TEST_F(CaptureTest, EachRealReplayIsCapturedWithItsKeyframesAndPlayers) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    std::ifstream listing(seatswap::test::ReplayCorpus() / "expected.json");
-    const auto expected = nlohmann::json::parse(listing);
+    const std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedGoodReplays();
+    SKIP_WITHOUT_LISTED_REPLAYS(listed);
     host->console("takeOver_resolution 20");
-    for (const auto& [name, facts] : expected.at("files").items()) {
-        if (name.rfind("bad/", 0) == 0) continue;
+    for (const auto& [name, path, facts] : listed) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(host->openReplayFile(seatswap::test::ReplayCorpus() / name)) << testing::PrintToString(host->errors());
+        ASSERT_TRUE(host->openReplayFile(path)) << testing::PrintToString(host->errors());
         std::vector<std::string> shownNames;
         std::vector<std::int32_t> shownTeams;
         for (const emu::Car& car : host->game()->cars) {
@@ -458,13 +454,14 @@ TEST_F(CaptureTest, EachRealReplayIsCapturedWithItsKeyframesAndPlayers) {
         EXPECT_EQ(plugin().keyframes, facts.at("keyframes").get<std::vector<std::int32_t>>());
         EXPECT_EQ(plugin().carNames, shownNames);
         EXPECT_EQ(plugin().carTeams, shownTeams);
-        // Players the file lists (those present at its end) keep their team.
+        // Players the file lists (those present at its end) who drive a car keep their team; one
+        // name may drive on both teams in a local match, and a referee or spectator drives none.
         for (const auto& player : facts.at("players")) {
-            const auto at = std::find(plugin().carNames.begin(), plugin().carNames.end(), player.at("name"));
-            if (at == plugin().carNames.end()) continue;
-            EXPECT_EQ(plugin().carTeams[static_cast<std::size_t>(at - plugin().carNames.begin())],
-                      player.at("team").get<std::int32_t>())
-                << *at;
+            std::set<std::int32_t> teamsOfTheName;
+            for (std::size_t car = 0; car < plugin().carNames.size(); ++car)
+                if (plugin().carNames[car] == player.at("name")) teamsOfTheName.insert(plugin().carTeams[car]);
+            if (teamsOfTheName.empty()) continue;
+            EXPECT_TRUE(teamsOfTheName.contains(player.at("team").get<std::int32_t>())) << player.at("name");
         }
         if (facts.at("mapName").is_string()) {
             EXPECT_EQ(plugin().mapName, facts.at("mapName").get<std::string>());
@@ -474,15 +471,16 @@ TEST_F(CaptureTest, EachRealReplayIsCapturedWithItsKeyframesAndPlayers) {
 }
 
 TEST_F(CaptureTest, DamagedReplaysAreRefusedByTheViewerWithAClearError) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    for (const auto& entry : std::filesystem::directory_iterator(seatswap::test::ReplayCorpus() / "bad")) {
+    const std::vector<std::filesystem::path> damaged = seatswap::test::DamagedCopies();
+    SKIP_WITHOUT_DAMAGED_COPIES(damaged);
+    for (const std::filesystem::path& file : damaged) {
         const std::size_t errorsBefore = host->errors().size();
-        if (host->openReplayFile(entry.path())) {
+        if (host->openReplayFile(file)) {
             // What is readable plays; a capture of it reads the export's bytes like any other.
             captureToTheEnd();
             expectConsistentStore();
         } else {
-            EXPECT_EQ(host->errors().size(), errorsBefore + 1) << entry.path().filename();
+            EXPECT_EQ(host->errors().size(), errorsBefore + 1) << file.filename();
         }
     }
 }

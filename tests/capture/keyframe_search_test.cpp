@@ -189,26 +189,23 @@ Bytes ReadFile(const std::filesystem::path& file) {
 }
 
 TEST(CorpusTest, EachReplayGivesTheKeyframesListedForIt) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    std::ifstream listing(seatswap::test::ReplayCorpus() / "expected.json");
-    const auto expected = nlohmann::json::parse(listing);
-    int files = 0;
-    for (const auto& [name, facts] : expected.at("files").items()) {
-        const Bytes bytes = ReadFile(seatswap::test::ReplayCorpus() / name);
+    const std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedReplays();
+    SKIP_WITHOUT_LISTED_REPLAYS(listed);
+    for (const auto& [name, path, facts] : listed) {
+        const Bytes bytes = ReadFile(path);
         ASSERT_EQ(bytes.size(), facts.at("size").get<std::size_t>()) << name;
         EXPECT_EQ(FindKeyframes(bytes), facts.at("keyframes").get<std::vector<std::int32_t>>()) << name;
-        std::ifstream in(seatswap::test::ReplayCorpus() / name, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         EXPECT_EQ(FindKeyframes(in), facts.at("keyframes").get<std::vector<std::int32_t>>()) << name;
-        ++files;
     }
-    EXPECT_GT(files, 0);
 }
 
 TEST(CorpusTest, DamagedReplaysAreReadLikeAnyBytes) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    for (const auto& entry : std::filesystem::directory_iterator(seatswap::test::ReplayCorpus() / "bad")) {
-        const Bytes bytes = ReadFile(entry.path());
-        EXPECT_EQ(FindKeyframes(bytes), ReferenceKeyframes(bytes)) << entry.path().filename();
+    const std::vector<std::filesystem::path> damaged = seatswap::test::DamagedCopies();
+    SKIP_WITHOUT_DAMAGED_COPIES(damaged);
+    for (const std::filesystem::path& file : damaged) {
+        const Bytes bytes = ReadFile(file);
+        EXPECT_EQ(FindKeyframes(bytes), ReferenceKeyframes(bytes)) << file.filename();
     }
 }
 

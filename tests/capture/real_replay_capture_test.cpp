@@ -27,7 +27,7 @@ const emu::CarSample* SampleOf(const emu::Recording& recording, int frame, const
 class RealReplayCaptureTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        SKIP_WITHOUT_REPLAY_CORPUS();
+        SKIP_WITHOUT_CORPUS_FILE(GetParam());
         ASSERT_TRUE(host.loadSeatswap());
     }
     seatswap::test::SeatswapHost host;

@@ -1,8 +1,15 @@
 #pragma once
-// Where the tests find the real replay files.
+// Where the tests find the real replay files, and what the folder's expected.json says of them.
+// The folder may be any set of real replays: files named by a test can be absent, expected.json
+// may list files the folder lacks and lack files it has, and bad/ may be missing.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace seatswap::test {
 
@@ -14,6 +21,47 @@ inline std::filesystem::path ReplayCorpus() {
 
 inline bool HaveReplayCorpus() { return std::filesystem::is_directory(ReplayCorpus()); }
 
+// Damaged copies live under bad/; every other file is a replay as the game saved it.
+inline bool IsDamagedCopy(const std::string& name) { return name.starts_with("bad/"); }
+
+// The .replay files directly in the folder, in name order; none when the folder is absent.
+inline std::vector<std::filesystem::path> ReplayFilesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code absent;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, absent))
+        if (entry.is_regular_file() && entry.path().extension() == ".replay") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+inline std::vector<std::filesystem::path> DamagedCopies() { return ReplayFilesIn(ReplayCorpus() / "bad"); }
+
+// A file expected.json lists, with the facts it gives.
+struct ListedReplay {
+    std::string name;  // relative to the corpus, as expected.json spells it, e.g. "bad/x.replay"
+    std::filesystem::path path;
+    nlohmann::json facts;
+};
+
+// The files expected.json lists that are in the folder; entries for absent files are left out.
+inline std::vector<ListedReplay> ListedReplays() {
+    std::vector<ListedReplay> listed;
+    std::ifstream in(ReplayCorpus() / "expected.json");
+    if (!in) return listed;
+    const nlohmann::json files = nlohmann::json::parse(in).at("files");
+    for (const auto& [name, facts] : files.items())
+        if (std::filesystem::is_regular_file(ReplayCorpus() / name))
+            listed.push_back({name, ReplayCorpus() / name, facts});
+    return listed;
+}
+
+// The listed files the game saved, without the damaged copies.
+inline std::vector<ListedReplay> ListedGoodReplays() {
+    std::vector<ListedReplay> good = ListedReplays();
+    std::erase_if(good, [](const ListedReplay& file) { return IsDamagedCopy(file.name); });
+    return good;
+}
+
 }  // namespace seatswap::test
 
 // Skips the current test, saying why, when the corpus folder is missing.
@@ -22,4 +70,30 @@ inline bool HaveReplayCorpus() { return std::filesystem::is_directory(ReplayCorp
         if (!seatswap::test::HaveReplayCorpus())                                                     \
             GTEST_SKIP() << "replay corpus not found at " << seatswap::test::ReplayCorpus().string() \
                          << " (set SEATSWAP_REPLAY_CORPUS)";                                         \
+    } while (false)
+
+// Skips the current test, saying why, when one file the test is written for is not in the corpus.
+#define SKIP_WITHOUT_CORPUS_FILE(name)                                                                  \
+    do {                                                                                                \
+        SKIP_WITHOUT_REPLAY_CORPUS();                                                                   \
+        if (!std::filesystem::is_regular_file(seatswap::test::ReplayCorpus() / (name)))                 \
+            GTEST_SKIP() << (name) << " is not in the replay corpus at "                                \
+                         << seatswap::test::ReplayCorpus().string() << ": this test is written for it"; \
+    } while (false)
+
+// Skips the current test, saying why, when expected.json lists none of the files in the corpus.
+#define SKIP_WITHOUT_LISTED_REPLAYS(listed)                                                             \
+    do {                                                                                                \
+        SKIP_WITHOUT_REPLAY_CORPUS();                                                                   \
+        if ((listed).empty())                                                                           \
+            GTEST_SKIP() << "expected.json at " << seatswap::test::ReplayCorpus().string()              \
+                         << " lists no file that is in the folder";                                     \
+    } while (false)
+
+// Skips the current test, saying why, when the corpus has no damaged copies under bad/.
+#define SKIP_WITHOUT_DAMAGED_COPIES(files)                                                              \
+    do {                                                                                                \
+        SKIP_WITHOUT_REPLAY_CORPUS();                                                                   \
+        if ((files).empty())                                                                            \
+            GTEST_SKIP() << "no damaged copy under " << (seatswap::test::ReplayCorpus() / "bad").string(); \
     } while (false)

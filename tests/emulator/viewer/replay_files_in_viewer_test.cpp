@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "emulator/emulator.h"
@@ -27,40 +28,36 @@ std::vector<std::uint8_t> BytesOf(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-nlohmann::json Expected() {
-    std::ifstream in(seatswap::test::ReplayCorpus() / "expected.json");
-    return nlohmann::json::parse(in)["files"];
-}
-
 using ViewerFilesTest = ViewerHost;
 
 TEST_F(ViewerFilesTest, EveryCorpusFilePlaysWithItsMapLengthAndPlayers) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    const nlohmann::json expected = Expected();
-    for (const auto& [name, facts] : expected.items()) {
-        if (name.rfind("bad/", 0) == 0) continue;
+    const std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedGoodReplays();
+    SKIP_WITHOUT_LISTED_REPLAYS(listed);
+    for (const auto& [name, path, facts] : listed) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(emulator.openReplayFile(seatswap::test::ReplayCorpus() / name))
-            << testing::PrintToString(emulator.errors());
+        ASSERT_TRUE(emulator.openReplayFile(path)) << testing::PrintToString(emulator.errors());
         if (!facts["numFrames"].is_null()) {
             EXPECT_EQ(replay().GetReplay().GetNumFrames(), facts["numFrames"].get<int>());
         }
         if (!facts["mapName"].is_null()) {
             EXPECT_EQ(game.GetCurrentMap(), facts["mapName"].get<std::string>());
         }
-        // Every player who finished the match drove one of the replay's cars, on the team the header gives.
-        std::set<std::pair<std::string, int>> drivers;
+        // A player who finished the match and drove drove on the team the header gives; one name may
+        // drive on both teams in a local match, and a referee or spectator drives none.
+        std::map<std::string, std::set<int>> teamsOfDriver;
         for (const RecordedCar& car : emulator.viewer()->timeline().recording().cars)
-            drivers.emplace(car.ownerName, car.team);
-        for (const auto& player : facts["players"])
-            EXPECT_TRUE(drivers.contains({player["name"].get<std::string>(), player["team"].get<int>()}))
-                << player["name"];
+            teamsOfDriver[car.ownerName].insert(car.team);
+        for (const auto& player : facts["players"]) {
+            const auto drove = teamsOfDriver.find(player["name"].get<std::string>());
+            if (drove == teamsOfDriver.end()) continue;
+            EXPECT_TRUE(drove->second.contains(player["team"].get<int>())) << player["name"];
+        }
         emulator.runFor(1);
     }
 }
 
 TEST_F(ViewerFilesTest, ARealReplayMovesAsItsStreamRecorded) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
+    SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     ASSERT_TRUE(emulator.openReplayFile(seatswap::test::ReplayCorpus() / "a184.replay"));
     EXPECT_TRUE(emulator.log().empty()) << testing::PrintToString(emulator.log());
     const Recording& recording = emulator.viewer()->timeline().recording();
@@ -74,7 +71,7 @@ TEST_F(ViewerFilesTest, ARealReplayMovesAsItsStreamRecorded) {
 }
 
 TEST_F(ViewerFilesTest, AStreamThatCannotBeDecodedPlaysWithGeneratedMotionAndSaysSo) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
+    SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     auto read = replay_file::ReadReplayFile(seatswap::test::ReplayCorpus() / "a184.replay");
     ASSERT_TRUE(read.ok());
     read.replay->networkStream.resize(read.replay->networkStream.size() / 2);
@@ -87,20 +84,22 @@ TEST_F(ViewerFilesTest, AStreamThatCannotBeDecodedPlaysWithGeneratedMotionAndSay
 }
 
 TEST_F(ViewerFilesTest, DamagedFilesAreRefusedWithOneErrorNamingThem) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    for (const auto& entry : std::filesystem::directory_iterator(seatswap::test::ReplayCorpus() / "bad")) {
-        SCOPED_TRACE(entry.path().filename().string());
+    for (const std::filesystem::path& file : seatswap::test::DamagedCopies()) {
+        SCOPED_TRACE(file.filename().string());
         emulator.consoleState().clearTranscript();
-        EXPECT_FALSE(emulator.openReplayFile(entry.path()));
+        EXPECT_FALSE(emulator.openReplayFile(file));
         ASSERT_EQ(emulator.errors().size(), 1u);
-        EXPECT_THAT(emulator.errors()[0], HasSubstr(entry.path().filename().string()));
+        EXPECT_THAT(emulator.errors()[0], HasSubstr(file.filename().string()));
         EXPECT_FALSE(game.IsInReplay());
     }
+    emulator.consoleState().clearTranscript();
     EXPECT_FALSE(emulator.openReplayFile(garage.path() / "missing.replay"));
+    ASSERT_EQ(emulator.errors().size(), 1u);
+    EXPECT_THAT(emulator.errors()[0], HasSubstr("missing.replay"));
 }
 
 TEST_F(ViewerFilesTest, ARealFileExportsAsItsOwnBytes) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
+    SKIP_WITHOUT_CORPUS_FILE("0ad2.replay");
     const auto original = seatswap::test::ReplayCorpus() / "0ad2.replay";
     ASSERT_TRUE(emulator.openReplayFile(original));
     const auto exported = garage.path() / "data" / "seatswap" / "current.replay";

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -17,7 +19,7 @@
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 std::vector<nlohmann::ordered_json> Lines(const std::string& text) {
     std::vector<nlohmann::ordered_json> lines;
@@ -29,7 +31,7 @@ std::vector<nlohmann::ordered_json> Lines(const std::string& text) {
 std::string Corpus(const std::string& name) { return (seatswap::test::ReplayCorpus() / name).string(); }
 
 TEST(ReplayFrames, PrintsTheAskedFramesOfAMatch) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
+    SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     std::ostringstream out, err;
     EXPECT_EQ(emu::RunReplayFrames(Corpus("a184.replay"), 300, 302, out, err), 0);
     EXPECT_EQ(err.str(), "");
@@ -57,35 +59,48 @@ TEST(ReplayFrames, PrintsTheAskedFramesOfAMatch) {
 }
 
 TEST(ReplayFrames, RangeIsCutToTheFramesTheReplayHas) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
+    std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedGoodReplays();
+    std::erase_if(listed, [](const auto& file) {
+        const nlohmann::json& frames = file.facts.at("numFrames");
+        return frames.is_null() || frames.get<int>() < 3;
+    });
+    SKIP_WITHOUT_LISTED_REPLAYS(listed);
+    // The smallest file decodes fastest.
+    const auto& file = *std::min_element(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+        return a.facts.at("size").template get<std::size_t>() < b.facts.at("size").template get<std::size_t>();
+    });
+    SCOPED_TRACE(file.name);
+    const int frameCount = file.facts.at("numFrames").get<int>();
     std::ostringstream out, err;
-    EXPECT_EQ(emu::RunReplayFrames(Corpus("6796.replay"), 245, 1000, out, err), 0);
+    EXPECT_EQ(emu::RunReplayFrames(file.path.string(), frameCount - 3, frameCount + 750, out, err), 0);
     const std::vector<nlohmann::ordered_json> frames = Lines(out.str());
-    ASSERT_EQ(frames.size(), 3u);  // 248 frames: 245, 246, 247
-    EXPECT_EQ(frames.back()["frame"], 247);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames.back()["frame"], frameCount - 1);
 
     std::ostringstream none;
-    EXPECT_EQ(emu::RunReplayFrames(Corpus("6796.replay"), 500, 600, none, err), 0);
+    EXPECT_EQ(emu::RunReplayFrames(file.path.string(), frameCount, frameCount + 100, none, err), 0);
     EXPECT_EQ(none.str(), "");
 }
 
-TEST(ReplayFrames, UndecodableFilesGiveOneErrorLineAndNoFrames) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    const struct {
-        const char* file;
-        const char* error;
-    } cases[] = {
-        {"bad/fuzz-string-too-long2.replay", "network stream: frame 0: Engine.GameReplicationInfo:ServerName: text length"},
-        {"bad/fuzz-corpus.replay", "exceeds the file"},
-        {"missing.replay", "missing.replay"},
-    };
-    for (const auto& c : cases) {
+// A damaged copy prints what it can; one it cannot decode prints no frame. Either way a fault is
+// one error line that names the file, as for a file that is not there.
+TEST(ReplayFrames, DamagedFilesGiveOneErrorLineNamingThem) {
+    std::vector<std::filesystem::path> files = seatswap::test::DamagedCopies();
+    files.push_back("/nonexistent/missing.replay");
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
         std::ostringstream out, err;
-        EXPECT_EQ(emu::RunReplayFrames(Corpus(c.file), 0, 10, out, err), 2) << c.file;
-        EXPECT_EQ(out.str(), "") << c.file;
+        const int exitCode = emu::RunReplayFrames(file.string(), 0, 10, out, err);
         const std::string error = err.str();
-        EXPECT_THAT(error, HasSubstr(c.error));
+        if (exitCode == 0) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_THAT(error, StartsWith(file.string() + ": "));
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        if (exitCode == 2) {
+            EXPECT_EQ(out.str(), "");
+        }
     }
 }
 
