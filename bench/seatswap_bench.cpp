@@ -183,6 +183,11 @@ bool HasArgument(int argc, char** argv, const char* prefix) {
 
 int main(int argc, char** argv) {
     if (HasArgument(argc, argv, "--capture-memory")) return ReportCaptureMemory();
+    // The library's help below knows only its own options.
+    if (HasArgument(argc, argv, "--help"))
+        std::printf("seatswap-bench [--capture-memory | BENCHMARK OPTIONS]\n"
+                    "  --capture-memory  report the memory a capture of a generated ten-minute replay holds, then stop\n"
+                    "  The corpus benchmarks read SEATSWAP_REPLAY_CORPUS (default ../shared/replays).\n\n");
 
     RegisterKeyframeReadBenchmarks();
     RegisterPhysicsStepBenchmarks();

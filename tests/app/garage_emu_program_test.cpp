@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -173,6 +174,23 @@ TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
     EXPECT_THAT(finished.out, HasSubstr("bots: Gutbuster, Buzz, Poncho, Marley, Middy, Caveman, Stinger, Tex"));
     EXPECT_THAT(finished.out, HasSubstr("took Gutbuster's car over at"));
     EXPECT_THAT(finished.out, HasSubstr("keyframes       none"));
+}
+
+TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const std::string name = "002c.replay";
+    const auto file = seatswap::test::ReplayCorpus() / name;
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << name << " is not in the corpus";
+    const auto expected = nlohmann::json::parse(ReadFile(seatswap::test::ReplayCorpus() / "expected.json"));
+    const auto& facts = expected.at("files").at(name);
+    const int seconds = facts.at("userTickFrames").at(0).get<int>() / static_cast<int>(facts.at("recordFps").get<double>());
+    char keyframe[16];
+    std::snprintf(keyframe, sizeof keyframe, "%d:%02d", seconds / 60, seconds % 60);
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"demo", "--out", "pictures", "--replay", file.string()});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_THAT(finished.out, testing::ContainsRegex(std::string("skipped to [0-9]+:[0-9][0-9], [0-9]+ s before the keyframe at ") + keyframe));
+    EXPECT_THAT(finished.out, Not(HasSubstr("short of the keyframe")));
 }
 
 // Scripts
