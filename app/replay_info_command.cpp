@@ -12,7 +12,9 @@ int RunReplayInfoCommand(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--help") {
         std::printf("usage: garage-emu replay-info FILE\n"
                     "  prints, as JSON, the versions, map, frames, frame rate, team size, players and tick marks\n"
-                    "  the emulator reads from the replay file; exit status 2 when the file cannot be read\n");
+                    "  the emulator reads from the replay file. Exit status 0: the file is sound; 1: it reads, but a\n"
+                    "  checksum does not match (read as far as readable, the damage named on stderr); 2: it cannot\n"
+                    "  be read\n");
         return 0;
     }
     if (args.size() != 1 || args[0].starts_with("--")) {
