@@ -39,6 +39,7 @@ struct EmulatorOptions {
     // Where `plugin load NAME` finds NAME's module.
     std::filesystem::path pluginFolder;
     SecondHook secondHook = SecondHook::Add;
+    SameValue sameValue = SameValue::Ignore;
     Vector2 canvasSize{1920, 1080};
     // Print every console line and log line as it happens.
     bool echo = false;

@@ -164,6 +164,18 @@ TEST(GarageEmuDemoTest, TheBuiltInReplayIsConvertedTakenOverAndPictured) {
             << picture;
 }
 
+TEST(GarageEmuDemoTest, APictureCutShortByAFullDiskStopsTheDemo) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    ProgramRun program;
+    std::filesystem::create_directories(program.folder.path() / "pictures");
+    std::filesystem::create_symlink("/dev/full", program.folder.path() / "pictures" / "01-replay-viewer.png");
+    const Finished finished = program.garageEmu({"demo", "--out", "pictures"});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(LineCount(finished.err), 1) << finished.err;
+    EXPECT_THAT(finished.err, HasSubstr("cannot write pictures/01-replay-viewer.png"));
+    EXPECT_FALSE(std::filesystem::exists(program.folder.path() / "pictures" / "02-playback.png"));
+}
+
 TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
     SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     ProgramRun program;

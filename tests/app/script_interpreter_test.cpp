@@ -231,6 +231,16 @@ const DirectiveCase DirectiveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Directives, DirectiveTest, testing::ValuesIn(DirectiveCases),
                          [](const auto& info) { return info.param.name; });
 
+// stb's writer does not check its writes: a picture cut short by a full disk
+// (here a link to /dev/full, where every write fails) must fail its line.
+TEST_F(InterpreterTest, AScreenshotOnAFullDiskFailsTheLine) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    RunAll({"open-default-replay"});
+    std::filesystem::create_symlink("/dev/full", pictures.path() / "full.png");
+    EXPECT_THAT(Run("screenshot full.png"), HasSubstr("could not write the picture"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(pictures.path() / "full.png")));
+}
+
 // Expectations: what holds passes; what does not says what was expected and what was found.
 
 struct ExpectationCase {
