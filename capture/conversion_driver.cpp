@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 // Built once: SaveFrame looks its variables up at every physics step, and a
 // name made from a literal at each call would allocate.
-const std::string PhysicsStepEvent = "Function TAGame.EngineShare_TA.EventPostPhysicsStep";
-const std::string ReplayStartEvent = "Function TAGame.GameInfo_Replay_TA.InitGame";
-const std::string GameStartEvent = "Function Engine.GameInfo.InitGame";
-const std::string ReplaySaveVariable = "takeOver_replaySave";
-const std::string ConvertVariable = "takeOver_convert";
-const std::string ConvertKeyframesVariable = "takeOver_convertKeyframes";
-const std::string TimeBeforeKeyframeVariable = "takeOver_timeBeforKeyframe";
-const std::string TimeAfterKeyframeVariable = "takeOver_timeAfterKeyframe";
-const std::string ResolutionVariable = "takeOver_resolution";
-const std::string ControllGameVariable = "takeOver_controllGame";
 
 constexpr float NormalSpeed = 1.0f;
 constexpr float FastForwardSpeed = 500000.0f;
@@ -213,7 +204,7 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     game->UnhookEvent(PhysicsStepEvent);
     Log("is unhooked");
     replay.SetGameSpeed(NormalSpeed);
-    if (cvars->getCvar(ConvertVariable).getBoolValue()) cvars->executeCommand("takeOver_privateMatch 1", true);
+    if (cvars->getCvar(ConvertVariable).getBoolValue()) cvars->executeCommand(SetLine(PrivateMatchVariable, "1"), true);
     cvars->getCvar(ReplaySaveVariable).setValue(0);
 }
 
@@ -242,7 +233,7 @@ void Seatswap::Convert(std::string oldValue, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
     bool capturing = false;
     if (game->IsInReplay()) {
-        cvars->executeCommand("takeOver_replaySave 1", true);
+        cvars->executeCommand(SetLine(ReplaySaveVariable, "1"), true);
         capturing = cvars->getCvar(ReplaySaveVariable).getBoolValue();
     }
     // No capture (outside a replay, or refused for an incompatible plugin): a 1
@@ -271,7 +262,7 @@ void Seatswap::AutoConvert(std::string /*oldValue*/, CVarWrapper variable) {
         game->UnhookEvent(ReplayStartEvent);
         game->HookEvent(ReplayStartEvent, [this](std::string eventName) { IsInReplay(std::move(eventName)); });
         cvars->getCvar(ConvertVariable).setValue(0);
-        cvars->executeCommand("takeOver_convert 1", false);
+        cvars->executeCommand(SetLine(ConvertVariable, "1"), false);
     } else {
         game->UnhookEvent(ReplayStartEvent);
         cvars->getCvar(ConvertVariable).setValue(0);
@@ -284,7 +275,7 @@ void Seatswap::IsInReplay(std::string /*eventName*/) {
             // Only in a replay: outside one, a conversion already on its way to
             // its match keeps the 1 its bots are waiting for.
             if (game->IsInReplay()) cvars->getCvar(ConvertVariable).setValue(0);
-            cvars->executeCommand("takeOver_convert 1", true);
+            cvars->executeCommand(SetLine(ConvertVariable, "1"), true);
         },
         AutoConvertDelay);
 }

@@ -5,6 +5,11 @@
 
 #include "host/value_types.h"
 
+// Playback applies a step only while the store holds this many steps after it:
+// the ball's release is read that far ahead, so playback ends this many steps
+// before the last and no skip lands beyond that.
+inline constexpr std::int32_t LookAhead = 8;
+
 struct CarFrame {
     Vector location;
     Vector velocity;

@@ -7,11 +7,11 @@
 #include <imgui.h>
 
 #include "host/plugin.h"
-#include "plugin/seatswap.h"
+#include "plugin/global_cvars.h"
+#include "plugin/names.h"
 
 namespace {
 
-constexpr const char* DoNotAskVariable = "takeOver_doNotAskForDisableOfIncompatiblePlugins";
 
 const ImVec4 DisableButtonColour(0.0f, 0.7f, 0.0f, 1.0f);
 const ImVec4 KeepButtonColour(0.78f, 0.0f, 0.0f, 1.0f);
@@ -41,7 +41,7 @@ void IncompatiblePluginGuard::HandleIncompatiblePlugin(const std::string& name) 
     globalCvars->executeCommand("togglemenu Seatswap", true);
     // The request is refused until the user answers: left at 1, the capture
     // command would make the user's next 1 (after "disable") no change, lost.
-    globalCvars->getCvar("takeOver_replaySave").setValue(0);
+    globalCvars->getCvar(ReplaySaveVariable).setValue(0);
 }
 
 void IncompatiblePluginGuard::UnloadIncompatiblePlugin(const std::string& name) {
@@ -52,8 +52,8 @@ void IncompatiblePluginGuard::UnloadIncompatiblePlugin(const std::string& name) 
     // going through 0 (for which the handler does nothing) the new request would
     // be lost and the capture never start. Run after the unload, so the new
     // check no longer finds the plugin.
-    globalCvars->getCvar("takeOver_replaySave").setValue(0);
-    globalCvars->executeCommand("takeOver_replaySave 1", true);
+    globalCvars->getCvar(ReplaySaveVariable).setValue(0);
+    globalCvars->executeCommand(SetLine(ReplaySaveVariable, "1"), true);
 }
 
 void IncompatiblePluginGuard::DrawDisablePrompt() {
@@ -74,7 +74,7 @@ void IncompatiblePluginGuard::DrawDisablePrompt() {
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Button, KeepButtonColour);
     if (ImGui::Button(fmt::format("do not disable {}", name).c_str())) {
-        globalCvars->executeCommand("takeOver_replaySave 0", true);
+        globalCvars->executeCommand(SetLine(ReplaySaveVariable, "0"), true);
         globalCvars->executeCommand("togglemenu Seatswap", true);
         promptPending = false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/outside_text.h"
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 
 namespace {
@@ -117,9 +118,9 @@ std::string TwoDigits(std::int32_t value) { return (value < 10 ? "0" : "") + std
 // The frame
 
 void Seatswap::DrawHud(CanvasWrapper canvas) {
-    if (!cvars->getCvar("takeOver_showHud").getBoolValue()) return;
+    if (!cvars->getCvar(ShowHudVariable).getBoolValue()) return;
     if (!game->IsInGame() || !headerCaptured) return;
-    if (!cvars->getCvar("takeOver_controllGame").getBoolValue()) return;
+    if (!cvars->getCvar(ControllGameVariable).getBoolValue()) return;
 
     const Vector2 size = canvas.GetSize();
     canvasWidth = size.X;
@@ -168,7 +169,7 @@ void Seatswap::DrawTimeText(CanvasWrapper canvas) {
 
 void Seatswap::DrawPlayPauseIcon(CanvasWrapper canvas) {
     const Screen screen = ScreenOf(*this);
-    if (cvars->getCvar("takeOver_pause").getBoolValue()) {
+    if (cvars->getCvar(PauseVariable).getBoolValue()) {
         canvas.FillTriangle(screen.At(460, 1000), screen.At(460, 1024), screen.At(484, 1012), TextGrey);
         return;
     }
@@ -199,7 +200,7 @@ void Seatswap::DrawUncapturedRanges(CanvasWrapper canvas) {
 
 void Seatswap::DrawControlLabel(CanvasWrapper canvas) {
     const Screen screen = ScreenOf(*this);
-    if (cvars->getCvar("takeOver_takeOver").getBoolValue())
+    if (cvars->getCvar(TakeOverVariable).getBoolValue())
         DrawText(canvas, screen, "HandBack", LinearColor{255, 1, 1, 255}, screen.At(1240, 920));
     else
         DrawText(canvas, screen, "TakeOver", LinearColor{114, 225, 78, 255}, screen.At(1240, 920));

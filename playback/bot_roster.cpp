@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/outside_text.h"
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
 
@@ -29,22 +30,22 @@ void Seatswap::SpawnBots(std::string /*oldValue*/, CVarWrapper variable) {
 
         server.GetCars().Get(spectatedCar + 1).SetHidden2(1);
         cvars->executeCommand(
-            cvars->getCvar("takeOver_limitedBoost").getBoolValue() ? "boost set limited" : "boost set unlimited", false);
+            cvars->getCvar(LimitedBoostVariable).getBoolValue() ? "boost set limited" : "boost set unlimited", false);
 
-        bool startPlayback = cvars->getCvar("takeOver_convert").getBoolValue();
-        if (!startPlayback) startPlayback = cvars->getCvar("takeOver_openReplay").getBoolValue();
+        bool startPlayback = cvars->getCvar(ConvertVariable).getBoolValue();
+        if (!startPlayback) startPlayback = cvars->getCvar(OpenReplayVariable).getBoolValue();
         if (startPlayback) {
-            game->SetTimeout([this](GameWrapper*) { cvars->executeCommand("takeOver_controllGame 1", true); }, 2.0f);
-            cvars->getCvar("takeOver_convert").setValue(0);
-            cvars->getCvar("takeOver_openReplay").setValue(0);
+            game->SetTimeout([this](GameWrapper*) { cvars->executeCommand(SetLine(ControllGameVariable, "1"), true); }, 2.0f);
+            cvars->getCvar(ConvertVariable).setValue(0);
+            cvars->getCvar(OpenReplayVariable).setValue(0);
         }
-    } else if (!cvars->getCvar("takeOver_replaySave").getBoolValue()) {
+    } else if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) {
         // The match the request waited for is gone (or never was): the request is
         // over, and a 1 left would make the user's next one no change, lost.
-        EndRequest(*cvars, "takeOver_convert");
-        EndRequest(*cvars, "takeOver_openReplay");
+        EndRequest(*cvars, ConvertVariable);
+        EndRequest(*cvars, OpenReplayVariable);
     }
-    cvars->getCvar("takeOver_botSpawn").setValue(0);
+    cvars->getCvar(BotSpawnVariable).setValue(0);
 }
 
 // Teams, 0.5 s after the playback started

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "host/outside_text.h"
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
 
 namespace {
 
-constexpr const char* GameStartEvent = "Function Engine.GameInfo.InitGame";
 constexpr float BotSpawnDelay = 3.0f;
 
 const char* GameModeOfPlaylist(std::int32_t playlistId) {
@@ -47,7 +47,7 @@ void Seatswap::StartPrivateMatch(std::string /*oldValue*/, CVarWrapper variable)
     if (headerCaptured) {
         gameModeName = GameModeOfPlaylist(playlistId);
         extraGametags.clear();
-        if (cvars->getCvar("takeOver_disableGoal").getBoolValue()) extraGametags = ",DisableGoalDelay";
+        if (cvars->getCvar(DisableGoalVariable).getBoolValue()) extraGametags = ",DisableGoalDelay";
         if (IsPlainMapName(mapName)) {
             cvars->executeCommand("unreal_command 'open " + mapName + "?Game=TAGame.GameInfo_" + gameModeName +
                                       "_TA?Offline?Gametags=noDemolish,UnlimitedTime" + extraGametags + "'",
@@ -57,11 +57,11 @@ void Seatswap::StartPrivateMatch(std::string /*oldValue*/, CVarWrapper variable)
                 Garage::OneLine(mapName));
             // No match will start: the conversion or reopening that asked for it is over.
             game->UnhookEvent(GameStartEvent);
-            EndRequest(*cvars, "takeOver_convert");
-            EndRequest(*cvars, "takeOver_openReplay");
+            EndRequest(*cvars, ConvertVariable);
+            EndRequest(*cvars, OpenReplayVariable);
         }
     }
-    cvars->getCvar("takeOver_privateMatch").setValue(0);
+    cvars->getCvar(PrivateMatchVariable).setValue(0);
 }
 
 void Seatswap::OpenReplay(std::string /*oldValue*/, CVarWrapper variable) {
@@ -72,8 +72,8 @@ void Seatswap::OpenReplay(std::string /*oldValue*/, CVarWrapper variable) {
         return;
     }
     // Stops a running playback at its next physics step.
-    cvars->getCvar("takeOver_controllGame").setValue(0);
-    cvars->executeCommand("takeOver_privateMatch 1", true);
+    cvars->getCvar(ControllGameVariable).setValue(0);
+    cvars->executeCommand(SetLine(PrivateMatchVariable, "1"), true);
     // The launcher refused to open the match and ended the request: nothing to wait for.
     if (!variable.getBoolValue()) return;
     game->HookEvent(GameStartEvent, [this](std::string eventName) { JoinedFreeplay(std::move(eventName)); });
@@ -81,7 +81,7 @@ void Seatswap::OpenReplay(std::string /*oldValue*/, CVarWrapper variable) {
 }
 
 void Seatswap::JoinedFreeplay(std::string /*eventName*/) {
-    game->SetTimeout([this](GameWrapper*) { cvars->executeCommand("takeOver_botSpawn 1", true); }, BotSpawnDelay);
+    game->SetTimeout([this](GameWrapper*) { cvars->executeCommand(SetLine(BotSpawnVariable, "1"), true); }, BotSpawnDelay);
     // Only the first game start after the hook schedules bots.
     game->UnhookEvent(GameStartEvent);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
 
@@ -13,11 +14,9 @@ namespace {
 constexpr std::int32_t StepsPerSecond = 120;
 // A backward skip from the first 150 steps counts back from the end instead.
 constexpr std::int32_t WrapBackZoneEnd = 149;
-// The highest index playback applies is playbackLength minus this.
-constexpr std::int32_t LookAhead = 8;
 
 bool PlaybackRuns(GameWrapper& game, CVarManagerWrapper& cvars) {
-    return game.IsInGame() && cvars.getCvar("takeOver_controllGame").getBoolValue();
+    return game.IsInGame() && cvars.getCvar(ControllGameVariable).getBoolValue();
 }
 
 }  // namespace
@@ -29,12 +28,12 @@ void Seatswap::Skip(std::string /*oldValue*/, CVarWrapper variable) {
     if (PlaybackRuns(*game, *cvars)) {
         forceBall = true;
         const std::int32_t old = currentStep;
-        const float seconds = FloatInRange(*cvars, "takeOver_skip");
+        const float seconds = FloatInRange(*cvars, SkipVariable);
         const std::int32_t base = old <= WrapBackZoneEnd && seconds < 0 ? playbackLength - LookAhead : old;
         currentStep = static_cast<std::int32_t>(static_cast<float>(base) + seconds * static_cast<float>(StepsPerSecond));
 
         // Stop at the start of a keyframe sequence that lies between.
-        const std::int32_t lead = StepsPerSecond * IntInRange(*cvars, "takeOver_timeBeforKeyframe");
+        const std::int32_t lead = StepsPerSecond * IntInRange(*cvars, TimeBeforeKeyframeVariable);
         for (const std::int32_t keyframeStep : keyframeCaptureIndices) {
             const std::int32_t candidate = keyframeStep - lead;
             if (candidate > old && candidate < currentStep) currentStep = candidate;
@@ -42,7 +41,7 @@ void Seatswap::Skip(std::string /*oldValue*/, CVarWrapper variable) {
         if (currentStep < 0) currentStep = 0;
         if (currentStep > playbackLength - LookAhead) currentStep = 0;
     }
-    cvars->getCvar("takeOver_skip").setValue(0);
+    cvars->getCvar(SkipVariable).setValue(0);
 }
 
 // Switching cars
@@ -53,11 +52,9 @@ void Seatswap::SwitchPlayer(std::string /*oldValue*/, CVarWrapper variable) {
         // Past cars missing at this step. The search ends at the last car, so
         // that it never leaves the step's records: from there the switch wraps
         // to car 0. A step beyond the store has no records to test.
-        const auto record = [this](std::int32_t car) {
-            return static_cast<std::size_t>(car) + static_cast<std::size_t>(carCount) * static_cast<std::size_t>(currentStep);
-        };
-        while (spectatedCar < carCount - 1 && currentStep >= 0 && record(spectatedCar) < carFrames.size() &&
-               !carFrames[record(spectatedCar)].valid)
+        while (spectatedCar < carCount - 1 && currentStep >= 0 &&
+               CarFrameIndex(currentStep, spectatedCar) < carFrames.size() &&
+               !CarFrameAt(currentStep, spectatedCar).valid)
             ++spectatedCar;
 
         ServerWrapper server = game->GetGameEventAsServer();
@@ -69,15 +66,15 @@ void Seatswap::SwitchPlayer(std::string /*oldValue*/, CVarWrapper variable) {
                 server.GetTeams().Get(carTeams[static_cast<std::size_t>(spectatedCar)]));
         server.GetCars().Get(spectatedCar + 1).SetHidden2(1);
     }
-    cvars->getCvar("takeOver_switchPlayer").setValue(0);
+    cvars->getCvar(SwitchPlayerVariable).setValue(0);
 }
 
 void Seatswap::SwitchBack(std::string /*oldValue*/, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
     // Switching forward once less than there are cars comes back to the previous one.
     if (PlaybackRuns(*game, *cvars))
-        for (std::int32_t i = 0; i < carCount - 1; ++i) cvars->executeCommand("takeOver_switchPlayer 1", false);
-    cvars->getCvar("takeOver_switchBack").setValue(0);
+        for (std::int32_t i = 0; i < carCount - 1; ++i) cvars->executeCommand(SetLine(SwitchPlayerVariable, "1"), false);
+    cvars->getCvar(SwitchBackVariable).setValue(0);
 }
 
 // Take over and hand back
@@ -87,16 +84,16 @@ void Seatswap::TakeOver(std::string /*oldValue*/, CVarWrapper variable) {
     ServerWrapper server = game->GetGameEventAsServer();
     lastBallTouches = server.GetPRIs().Get(0).GetBallTouches();
     if (variable.getIntValue() == 1) {
-        cvars->executeCommand("takeOver_pause 1", true);
+        cvars->executeCommand(SetLine(PauseVariable, "1"), true);
         server.ResetPickups();
         forceBall = true;
         takeOverStep = currentStep;
         cvars->executeCommand("sv_soccar_enablegoal 0", false);
         cvars->executeCommand(
-            cvars->getCvar("takeOver_limitedBoost").getBoolValue() ? "boost set limited" : "boost set unlimited", false);
+            cvars->getCvar(LimitedBoostVariable).getBoolValue() ? "boost set limited" : "boost set unlimited", false);
     } else {
         forceBall = true;
         currentStep = takeOverStep;
-        cvars->executeCommand("takeOver_pause 1", true);
+        cvars->executeCommand(SetLine(PauseVariable, "1"), true);
     }
 }

@@ -4,26 +4,15 @@
 #include <cstddef>
 #include <string>
 
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 
 namespace {
 
 // Built once: PlayStep looks its variables up at every physics step and must
 // not allocate a name each time.
-const std::string PhysicsStep = "Function TAGame.EngineShare_TA.EventPostPhysicsStep";
-const std::string GoalReplayBegin = "Function GameEvent_Soccar_TA.ReplayPlayback.BeginState";
-const std::string GoalReplayEnd = "Function GameEvent_Soccar_TA.ReplayPlayback.EndState";
-const std::string ControllGameVariable = "takeOver_controllGame";
-const std::string ReplaySaveVariable = "takeOver_replaySave";
-const std::string TakeOverVariable = "takeOver_takeOver";
-const std::string PauseVariable = "takeOver_pause";
-const std::string InputToUnpauseVariable = "takeOver_inputToUnpause";
-const std::string LimitedBoostVariable = "takeOver_limitedBoost";
-const std::string DisableGoalVariable = "takeOver_disableGoal";
-const std::string UnpauseLine = "takeOver_pause 0";
+const std::string UnpauseLine = SetLine(PauseVariable, "0");
 
-// Playback ends this many steps before the last one: the ball-release test looks that far ahead.
-constexpr std::int32_t LookAhead = 8;
 // Smallest jump of replay frames between two captured steps that counts as not captured.
 constexpr std::int32_t GapThreshold = 30;
 // The capture reaches the replay's end when its last frame is this close to it.
@@ -53,7 +42,7 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
         // The physics-step hook is the capture's while one runs: removed, the
         // capture would stay flagged as running with nothing capturing, and
         // every later request would be no change, lost.
-        if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) game->UnhookEvent(PhysicsStep);
+        if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) game->UnhookEvent(PhysicsStepEvent);
         cvars->getCvar(ControllGameVariable).setValue(0);
         return;
     }
@@ -68,8 +57,8 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
     uncapturedRanges.clear();
 
     if (!cvars->getCvar(DisableGoalVariable).getBoolValue()) {
-        game->HookEvent(GoalReplayBegin, [this](std::string eventName) { GoalReplayStarted(std::move(eventName)); });
-        game->HookEvent(GoalReplayEnd, [this](std::string eventName) { GoalReplayEnded(std::move(eventName)); });
+        game->HookEvent(GoalReplayBeginEvent, [this](std::string eventName) { GoalReplayStarted(std::move(eventName)); });
+        game->HookEvent(GoalReplayEndEvent, [this](std::string eventName) { GoalReplayEnded(std::move(eventName)); });
     }
 
     // Timeline marks: goal steps of each team
@@ -99,8 +88,8 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
     game->GetGameEventAsServer().SetLobbyEndCountdown(0);
     // Started again before the running playback noticed a 0 (set back to 1 within
     // one step): a host that adds a second hook would play two steps per step.
-    game->UnhookEvent(PhysicsStep);
-    game->HookEvent(PhysicsStep, [this](std::string eventName) { PlayStep(std::move(eventName)); });
+    game->UnhookEvent(PhysicsStepEvent);
+    game->HookEvent(PhysicsStepEvent, [this](std::string eventName) { PlayStep(std::move(eventName)); });
     game->SetTimeout([this](GameWrapper*) { AssignTeams(); }, 0.5f);
 }
 
@@ -112,7 +101,7 @@ void Seatswap::PlayStep(std::string /*eventName*/) {
     if (!cvars->getCvar(ControllGameVariable).getBoolValue() || !game->IsInGame() || game->IsInFreeplay() ||
         !StoreHoldsPlayback(*this, spectatedCar)) {
         currentStep = 0;
-        game->UnhookEvent(PhysicsStep);
+        game->UnhookEvent(PhysicsStepEvent);
         cvars->getCvar(ControllGameVariable).setValue(0);
         return;
     }
@@ -156,10 +145,9 @@ void Seatswap::PlayStep(std::string /*eventName*/) {
     if (server.GetPRIs().Get(0).GetBallTouches() > lastBallTouches && !cvars->getCvar(PauseVariable).getBoolValue() &&
         cvars->getCvar(TakeOverVariable).getIntValue() == 1)
         forceBall = false;
-    const auto touchesAt = [this](std::int32_t step) {
-        return carFrames[static_cast<std::size_t>(spectatedCar + carCount * step)].ballTouches;
-    };
-    if (touchesAt(currentStep + 7) != touchesAt(currentStep + 8) && cvars->getCvar(TakeOverVariable).getIntValue() == 1)
+    if (CarFrameAt(currentStep + LookAhead - 1, spectatedCar).ballTouches !=
+            CarFrameAt(currentStep + LookAhead, spectatedCar).ballTouches &&
+        cvars->getCvar(TakeOverVariable).getIntValue() == 1)
         forceBall = false;
     if (server.GetTotalScore() != lastTotalScore) forceBall = false;
     if (score.roundCountdown != lastCountdown) forceBall = true;
@@ -197,7 +185,7 @@ void Seatswap::GoalReplayEnded(std::string /*eventName*/) { goalReplayActive = f
 // Forcing one record
 
 void Seatswap::ApplyCarFrame(std::int32_t matchCar, std::int32_t capturedCar) {
-    const CarFrame& record = carFrames[static_cast<std::size_t>(capturedCar + carCount * currentStep)];
+    const CarFrame& record = CarFrameAt(currentStep, capturedCar);
     ServerWrapper server = game->GetGameEventAsServer();
     CarWrapper car = server.GetCars().Get(matchCar);
     car.SetLocation(record.location);

@@ -1,5 +1,6 @@
 // The plugin object's life: construction, load, unload, and its console log.
 
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 
 #include <filesystem>
@@ -15,15 +16,15 @@ void Seatswap::onLoad() {
     Log("Seatswap is a garage Plugin which allows you to record your replays and open them in Freeplay so you can "
         "take controll over a car at any time");
     RegisterVariables();
-    if (cvars->getCvar("takeOver_autoConvert").getBoolValue()) {
-        game->HookEvent("Function TAGame.GameInfo_Replay_TA.InitGame",
+    if (cvars->getCvar(AutoConvertVariable).getBoolValue()) {
+        game->HookEvent(ReplayStartEvent,
                         [this](std::string eventName) { IsInReplay(std::move(eventName)); });
     } else {
-        game->UnhookEvent("Function TAGame.GameInfo_Replay_TA.InitGame");
+        game->UnhookEvent(ReplayStartEvent);
     }
     game->RegisterDrawable([this](CanvasWrapper canvas) { DrawHud(canvas); });
 }
 
-void Seatswap::onUnload() { game->UnhookEvent("Function TAGame.Replay_TA.EventPostTimeSkip"); }
+void Seatswap::onUnload() { game->UnhookEvent(TimeSkipEvent); }
 
 void Seatswap::Log(const std::string& text) { cvars->log(text); }

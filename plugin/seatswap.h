@@ -15,16 +15,17 @@
 #include "host/plugin.h"
 #include "host/wrappers.h"
 #include "playback/frame_range.h"
+#include "plugin/global_cvars.h"
 
 class Seatswap : public Garage::Plugin::GaragePlugin, public Garage::Plugin::PluginWindow {
 public:
     Seatswap();
 
-    // Lifecycle
+    // Lifecycle (plugin/seatswap.cpp)
     void onLoad() override;
     void onUnload() override;
 
-    // Menu window
+    // Menu window (guard/menu_window.cpp)
     void drawWindow() override;
     std::string menuName() override;
     std::string windowTitle() override;
@@ -34,18 +35,18 @@ public:
     void windowOpened() override;
     void windowClosed() override;
 
-    // One line on the host console.
+    // One line on the host console (plugin/seatswap.cpp).
     void Log(const std::string& text);
 
-    // Variables and key bindings
+    // Variables and key bindings (plugin/variables.cpp)
     void RegisterVariables();
     void BindDefaultKeys(std::string oldValue, CVarWrapper variable);
 
-    // Capture header and keyframes
+    // Capture header and keyframes (capture/header_and_keyframes.cpp)
     void OneTimeSaves();
     void ReadKeyframes();
 
-    // Conversion driver
+    // Conversion driver (capture/conversion_driver.cpp)
     void ReplaySave(std::string oldValue, CVarWrapper variable);
     void SaveFrame(std::string eventName);
     void SaveCar(std::int32_t carIndex);
@@ -53,16 +54,16 @@ public:
     void AutoConvert(std::string oldValue, CVarWrapper variable);
     void IsInReplay(std::string eventName);
 
-    // Match launcher
+    // Match launcher (playback/match_launcher.cpp)
     void StartPrivateMatch(std::string oldValue, CVarWrapper variable);
     void OpenReplay(std::string oldValue, CVarWrapper variable);
     void JoinedFreeplay(std::string eventName);
 
-    // Bot roster
+    // Bot roster (playback/bot_roster.cpp)
     void SpawnBots(std::string oldValue, CVarWrapper variable);
     void AssignTeams();
 
-    // Playback engine
+    // Playback engine (playback/playback_engine.cpp)
     void ControllGame(std::string oldValue, CVarWrapper variable);
     void PlayStep(std::string eventName);
     void GoalReplayStarted(std::string eventName);
@@ -71,13 +72,13 @@ public:
     void ApplyBallFrame();
     void ApplyScoreFrame();
 
-    // Navigation commands
+    // Navigation commands (playback/navigation_commands.cpp)
     void Skip(std::string oldValue, CVarWrapper variable);
     void SwitchPlayer(std::string oldValue, CVarWrapper variable);
     void SwitchBack(std::string oldValue, CVarWrapper variable);
     void TakeOver(std::string oldValue, CVarWrapper variable);
 
-    // HUD
+    // HUD (hud/hud_overlay.cpp)
     void DrawHud(CanvasWrapper canvas);
     void DrawTimeText(CanvasWrapper canvas);
     void DrawPlayPauseIcon(CanvasWrapper canvas);
@@ -87,6 +88,12 @@ public:
     void DrawTeam0GoalMarks(CanvasWrapper canvas);
     void DrawTeam1GoalMarks(CanvasWrapper canvas);
     void DrawKeyframeMarks(CanvasWrapper canvas);
+
+    // Capture store (step-major): the record of captured car `car` at step `step`.
+    std::size_t CarFrameIndex(std::int32_t step, std::int32_t car) const {
+        return static_cast<std::size_t>(car) + static_cast<std::size_t>(carCount) * static_cast<std::size_t>(step);
+    }
+    const CarFrame& CarFrameAt(std::int32_t step, std::int32_t car) const { return carFrames[CarFrameIndex(step, car)]; }
 
     // State, in this order
     IncompatiblePluginGuard guard;
@@ -132,5 +139,3 @@ public:
     std::string menuTitle = "Seatswap";
 };
 
-// The module's shared reference to the console, used by the guard.
-extern std::shared_ptr<CVarManagerWrapper> globalCvars;

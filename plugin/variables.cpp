@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugin/names.h"
 #include "plugin/seatswap.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using ChangeHandler = void (Seatswap::*)(std::string, CVarWrapper);
 
 struct VariableRow {
-    const char* name;
+    std::string name;
     const char* defaultValue;
     float min;
     float max;
@@ -28,36 +29,36 @@ struct VariableRow {
 
 // Registration order; the first twelve carry change handlers.
 const std::array<VariableRow, 22> variableTable = {{
-    {"takeOver_replaySave", "0", 0, 1, true, false, &Seatswap::ReplaySave,
+    {ReplaySaveVariable, "0", 0, 1, true, false, &Seatswap::ReplaySave,
      "Starts saving the replay for private match"},
-    {"takeOver_privateMatch", "0", 0, 1, true, false, &Seatswap::StartPrivateMatch, "Starts a private Match"},
-    {"takeOver_botSpawn", "0", 0, 1, true, false, &Seatswap::SpawnBots, "Spawns right amount of bots"},
-    {"takeOver_controllGame", "0", 0, 1, true, false, &Seatswap::ControllGame, "replays the replay as Seatswap"},
-    {"takeOver_switchPlayer", "0", 0, 1, true, false, &Seatswap::SwitchPlayer,
+    {PrivateMatchVariable, "0", 0, 1, true, false, &Seatswap::StartPrivateMatch, "Starts a private Match"},
+    {BotSpawnVariable, "0", 0, 1, true, false, &Seatswap::SpawnBots, "Spawns right amount of bots"},
+    {ControllGameVariable, "0", 0, 1, true, false, &Seatswap::ControllGame, "replays the replay as Seatswap"},
+    {SwitchPlayerVariable, "0", 0, 1, true, false, &Seatswap::SwitchPlayer,
      "switches the player you are spectating"},
-    {"takeOver_switchBack", "0", 0, 1, true, false, &Seatswap::SwitchBack,
+    {SwitchBackVariable, "0", 0, 1, true, false, &Seatswap::SwitchBack,
      "switches back to the player you where previosly spectating"},
-    {"takeOver_takeOver", "0", 0, 1, true, false, &Seatswap::TakeOver,
+    {TakeOverVariable, "0", 0, 1, true, false, &Seatswap::TakeOver,
      "lets the player take controll of current spectated car"},
-    {"takeOver_skip", "0", -2000, 2000, true, false, &Seatswap::Skip, "skips given amount of seconds"},
-    {"takeOver_bindings", "0", 0, 1, true, false, &Seatswap::BindDefaultKeys, "binds standard binds"},
-    {"takeOver_convert", "0", 0, 1, true, false, &Seatswap::Convert, "converts replays into Seatswaps"},
-    {"takeOver_openReplay", "0", 0, 1, true, false, &Seatswap::OpenReplay, "opens saved Seatswap"},
-    {"takeOver_autoConvert", "0", 0, 1, true, true, &Seatswap::AutoConvert,
+    {SkipVariable, "0", -2000, 2000, true, false, &Seatswap::Skip, "skips given amount of seconds"},
+    {BindingsVariable, "0", 0, 1, true, false, &Seatswap::BindDefaultKeys, "binds standard binds"},
+    {ConvertVariable, "0", 0, 1, true, false, &Seatswap::Convert, "converts replays into Seatswaps"},
+    {OpenReplayVariable, "0", 0, 1, true, false, &Seatswap::OpenReplay, "opens saved Seatswap"},
+    {AutoConvertVariable, "0", 0, 1, true, true, &Seatswap::AutoConvert,
      "automaticly converts replays into Seatswaps"},
-    {"takeOver_doNotAskForDisableOfIncompatiblePlugins", "0", 0, 1, true, true, nullptr,
+    {DoNotAskVariable, "0", 0, 1, true, true, nullptr,
      "asks for disableing plugins by Seatswap"},
-    {"takeOver_pause", "0", 0, 1, true, false, nullptr, "pauses replay"},
-    {"takeOver_inputToUnpause", "1", 0, 1, true, true, nullptr, "unpauses replay when tookOver via controller input"},
-    {"takeOver_resolution", "3", 0.01f, 20, true, true, nullptr,
+    {PauseVariable, "0", 0, 1, true, false, nullptr, "pauses replay"},
+    {InputToUnpauseVariable, "1", 0, 1, true, true, nullptr, "unpauses replay when tookOver via controller input"},
+    {ResolutionVariable, "3", 0.01f, 20, true, true, nullptr,
      "resolution how the replay is converted (lower better Resolution->slower Conversion)"},
-    {"takeOver_limitedBoost", "1", 0, 1, true, true, nullptr, "limits boost in Seatswaps"},
-    {"takeOver_showHud", "1", 0, 1, true, true, nullptr, "shows hud in Seatswaps"},
-    {"takeOver_convertKeyframes", "0", 0, 1, true, true, nullptr,
+    {LimitedBoostVariable, "1", 0, 1, true, true, nullptr, "limits boost in Seatswaps"},
+    {ShowHudVariable, "1", 0, 1, true, true, nullptr, "shows hud in Seatswaps"},
+    {ConvertKeyframesVariable, "0", 0, 1, true, true, nullptr,
      "only converts the replay for the keyframe sequences"},
-    {"takeOver_timeBeforKeyframe", "20", 0, 1200, true, true, nullptr, "time that is converted before the keyframe"},
-    {"takeOver_timeAfterKeyframe", "5", 0, 1200, true, true, nullptr, "time  that is converted after the keyframe"},
-    {"takeOver_disableGoal", "1", 0, 1, false, true, nullptr, "disables the goal"},
+    {TimeBeforeKeyframeVariable, "20", 0, 1200, true, true, nullptr, "time that is converted before the keyframe"},
+    {TimeAfterKeyframeVariable, "5", 0, 1200, true, true, nullptr, "time  that is converted after the keyframe"},
+    {DisableGoalVariable, "1", 0, 1, false, true, nullptr, "disables the goal"},
 }};
 
 // Controller set first, then keyboard.
