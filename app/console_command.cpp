@@ -39,8 +39,8 @@ struct ConsoleSession {
 };
 ConsoleSession* session = nullptr;
 
-// Game time catches up with the wall clock.
-void Tick() { session->emulator->steps(session->pacer.dueSteps()); }
+// The rendered frames catch up with the wall clock; the game speed makes game time of them.
+void Tick() { session->emulator->frames(session->pacer.dueFrames()); }
 
 // Runs one typed line; `quit` ends the session.
 void RunTypedLine(const std::string& text) {
