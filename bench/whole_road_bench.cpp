@@ -61,13 +61,13 @@ Road ConvertAndPlay(bench::BenchHost& host, int resolution) {
     return road;
 }
 
-void ConvertAndPlayBenchmark(benchmark::State& state) {
+void ConvertAndPlayBenchmark(benchmark::State& state, int resolution) {
     TenMinutes();
     Road road;
     for (auto _ : state) {
         bench::BenchHost host;
         host.open(TenMinutes());
-        road = ConvertAndPlay(host, static_cast<int>(state.range(0)));
+        road = ConvertAndPlay(host, resolution);
         if (!road.ok) {
             state.SkipWithError("the conversion or the playback did not run to its end");
             return;
@@ -97,12 +97,10 @@ long MaxResidentKiB() {
 }  // namespace
 
 void RegisterWholeRoadBenchmarks() {
-    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4", ConvertAndPlayBenchmark)
-        ->Arg(1)
+    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4", ConvertAndPlayBenchmark, 1)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4_resolution3", ConvertAndPlayBenchmark)
-        ->Arg(3)
+    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4_resolution3", ConvertAndPlayBenchmark, 3)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GenerateRecording/10min_4v4", GenerateRecordingBenchmark)
