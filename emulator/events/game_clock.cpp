@@ -47,9 +47,8 @@ FramePacer::FramePacer(int maxStepsPerFrame) : maxSteps_(std::max(1, maxStepsPer
 
 FramePlan FramePacer::next(double gameSpeed) {
     ++frames_;
-    const double frameSteps = std::max(0.0, gameSpeed) * PhysicsStepsPerSecond / FramesPerSecond;
-    owedSteps_ += frameSteps;
-    if (frameSteps > maxSteps_) {
+    owedSteps_ += std::max(0.0, gameSpeed) * PhysicsStepsPerSecond / FramesPerSecond;
+    if (GameSecondsPerStep(gameSpeed, maxSteps_) > PhysicsStepSeconds) {
         // Above the cap each step covers more game time; what was owed goes with them.
         const FramePlan plan{maxSteps_, owedSteps_ * PhysicsStepSeconds / maxSteps_};
         owedSteps_ = 0;
