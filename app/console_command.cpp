@@ -93,9 +93,9 @@ void ReportViewerStatus() {
     PrintAbove("  [" + *status + "]");
 }
 
-// Game time catches up with the wall clock.
+// The rendered frames catch up with the wall clock; the game speed makes game time of them.
 void Tick() {
-    session->emulator->steps(session->pacer.dueSteps());
+    session->emulator->frames(session->pacer.dueFrames());
     ReportViewerStatus();
 }
 

@@ -40,6 +40,7 @@ struct DemoReport {
     std::string replay;
     std::vector<std::string> cars;
     int stepsCaptured = 0;
+    double captureRealSeconds = 0;
     std::string resolution;
     std::vector<int> keyframes;  // replay frames
     int replayFps = 30;
@@ -112,15 +113,17 @@ private:
             }
         };
         type("takeOver_convert 1");
+        const double captureStarted = emu_.realSeconds();
         while (emu_.cvar("takeOver_replaySave") == "1" && emu_.viewer() != nullptr) {
             progress.show(emu_.viewer()->currentFrame() + 1, emu_.viewer()->numFrames());
             emu_.steps(1);
             ++report_.stepsCaptured;
         }
         progress.finish();
+        report_.captureRealSeconds = emu_.realSeconds() - captureStarted;
         EchoHostOutput(emu_, stdout);
         say(std::to_string(report_.stepsCaptured) + " physics steps captured at takeOver_resolution " +
-            report_.resolution);
+            report_.resolution + " in " + secondsText(report_.captureRealSeconds) + " of real time");
         report_.done.push_back("converted the replay (" + std::to_string(report_.stepsCaptured) + " steps)");
     }
 
@@ -252,7 +255,8 @@ private:
         press("Left", "skip 5 seconds of replay back");
         say("the HUD went from " + middle + " to " + hudTime());
         picture("07-skipped-back", "after skipping back");
-        report_.done.push_back("skipped forward and back (" + before + " → " + middle + " → " + hudTime() + ")");
+        report_.done.push_back("skipped 10 s of replay forward and 5 s back (" + before + " → " + middle + " → " +
+                               hudTime() + ")");
     }
 
     void switchCars() {
@@ -276,14 +280,15 @@ private:
             keyframes += (keyframes.empty() ? "" : ", ") + clockText(frame) + " (frame " + std::to_string(frame) + ")";
         std::printf("replay          %s\n", report_.replay.c_str());
         std::printf("cars            %s\n", cars.c_str());
-        std::printf("steps captured  %d at takeOver_resolution %s\n", report_.stepsCaptured,
-                    report_.resolution.c_str());
+        std::printf("steps captured  %d at takeOver_resolution %s, in %s of real time\n", report_.stepsCaptured,
+                    report_.resolution.c_str(), secondsText(report_.captureRealSeconds).c_str());
         std::printf("keyframes       %s\n", keyframes.empty() ? "none" : keyframes.c_str());
         std::printf("done\n");
         for (const std::string& step : report_.done) std::printf("  - %s\n", step.c_str());
         std::printf("pictures        %zu in %s\n", report_.pictures.size(),
                     std::filesystem::absolute(out_).lexically_normal().string().c_str());
-        std::printf("time            %.0f s of game time in %.1f s\n", emu_.now(), wallSeconds);
+        std::printf("time            %.0f s of game time, %.0f s of real time, emulated in %.1f s\n", emu_.now(),
+                    emu_.realSeconds(), wallSeconds);
     }
 
     // The user's hands
@@ -323,6 +328,12 @@ private:
         for (std::size_t i = 1; i < match->cars.size(); ++i)
             if (match->cars[i].hidden) return match->cars[i].ownerName;
         return "-";
+    }
+
+    static std::string secondsText(double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
+        return text;
     }
 
     std::string clockText(int frame) const {

@@ -1,5 +1,5 @@
 // `garage-emu window`: the game in a window, in real time. Each pass of the
-// loop reads the input, lets the game time that has passed run, and draws
+// loop reads the input, runs the frames real time has made due, and draws
 // the frame: field, cars and ball, the plugin's HUD, the ImGui overlay and,
 // when open, the console line.
 
@@ -163,7 +163,7 @@ public:
         RealTimePacer pacer;
         while (!quit_) {
             handleEvents();
-            advance(pacer.dueSteps());
+            advance(pacer.dueFrames());
             draw();
             SDL_RenderPresent(sdl_.renderer);
             SDL_Delay(1);
@@ -174,7 +174,7 @@ public:
     bool runFrames(int frames, const std::optional<std::filesystem::path>& screenshot) {
         for (int i = 0; i < frames && !quit_; ++i) {
             handleEvents();
-            advance(emu::PhysicsStepsPerFrame);
+            advance(1);
             draw();
             if (i + 1 < frames) SDL_RenderPresent(sdl_.renderer);
         }
@@ -322,10 +322,10 @@ private:
 
     // Game and picture
 
-    void advance(int steps) {
-        for (int i = 0; i < steps; ++i) {
+    void advance(int frames) {
+        for (int i = 0; i < frames; ++i) {
             if (emu::GameEvent* game = emu_.game()) game->userInput = currentInput();
-            emu_.steps(1);
+            emu_.frames(1);
         }
     }
 

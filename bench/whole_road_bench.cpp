@@ -1,6 +1,6 @@
 // The emulator itself: a 10-minute 4-against-4 replay converted at
-// takeOver_resolution 1 and its capture played back once, in physics steps
-// per second of CPU. The recording is generated once, outside the timing.
+// takeOver_resolution 1 and at the default 3 (the same steps, a third of the
+// frames) and its capture played back once, in physics steps per second of CPU. The recording is generated once, outside the timing.
 // Also the memory a capture holds (`seatswap-bench --capture-memory`).
 
 #include <benchmark/benchmark.h>
@@ -40,10 +40,10 @@ struct Road {
 };
 
 // Converts the shown replay and plays the capture back once, start to end.
-Road ConvertAndPlay(bench::BenchHost& host) {
+Road ConvertAndPlay(bench::BenchHost& host, int resolution) {
     Road road;
     double start = CpuSeconds();
-    host->console("takeOver_resolution 1");
+    host->console("takeOver_resolution " + std::to_string(resolution));
     host->console("takeOver_convert 1");
     road.conversionSteps = host.stepUntil("takeOver_replaySave", "0", 1000000);
     road.conversionCpu = CpuSeconds() - start;
@@ -61,13 +61,13 @@ Road ConvertAndPlay(bench::BenchHost& host) {
     return road;
 }
 
-void ConvertAndPlayBenchmark(benchmark::State& state) {
+void ConvertAndPlayBenchmark(benchmark::State& state, int resolution) {
     TenMinutes();
     Road road;
     for (auto _ : state) {
         bench::BenchHost host;
         host.open(TenMinutes());
-        road = ConvertAndPlay(host);
+        road = ConvertAndPlay(host, resolution);
         if (!road.ok) {
             state.SkipWithError("the conversion or the playback did not run to its end");
             return;
@@ -97,7 +97,10 @@ long MaxResidentKiB() {
 }  // namespace
 
 void RegisterWholeRoadBenchmarks() {
-    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4", ConvertAndPlayBenchmark)
+    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4", ConvertAndPlayBenchmark, 1)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ConvertAndPlay/10min_4v4_resolution3", ConvertAndPlayBenchmark, 3)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GenerateRecording/10min_4v4", GenerateRecordingBenchmark)

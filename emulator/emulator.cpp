@@ -10,7 +10,10 @@
 namespace emu {
 
 Emulator::Emulator(EmulatorOptions options)
-    : options_(std::move(options)), console_(cvars_), hooks_(options_.secondHook) {
+    : options_(std::move(options)),
+      console_(cvars_),
+      hooks_(options_.secondHook),
+      pacer_(options_.maxStepsPerFrame) {
     cvars_.onError = [this](const std::string& text) { console_.error(text); };
     cvars_.setSameValue(options_.sameValue);
     if (!options_.garageFolder.empty())
@@ -149,26 +152,63 @@ std::vector<Garage::Plugin::PluginWindow*> Emulator::openWindows() const {
 
 // Time
 
-void Emulator::physicsStep() {
+void Emulator::physicsStep(double stepSeconds) {
     retired_.clear();
-    if (game_) game_->step();
+    if (game_) game_->step(stepSeconds);
     hooks_.raise(PhysicsStepEvent);
     if (afterPhysicsStep) afterPhysicsStep();
-    clock_.advanceStep();
+    clock_.advanceStep(stepSeconds);
     clock_.runDue();
-    if (++stepInFrame_ >= PhysicsStepsPerFrame) {
-        stepInFrame_ = 0;
+}
+
+bool Emulator::continueFrame() {
+    if (!frameOpen_) {
+        frameSpeed_ = gameSpeed();
+        framePlan_ = pacer_.next(frameSpeed_);
+        stepsLeftInFrame_ = framePlan_.steps;
+        frameOpen_ = true;
+    }
+    const bool stepped = stepsLeftInFrame_ > 0;
+    if (stepped) {
+        --stepsLeftInFrame_;
+        physicsStep(framePlan_.stepSeconds);
+        // A new speed is not left to steps planned for the old one (a fast-forward's
+        // long steps would pass into a keyframe window): the frame ends here.
+        if (gameSpeed() != frameSpeed_) stepsLeftInFrame_ = 0;
+    }
+    if (stepsLeftInFrame_ == 0) {
+        frameOpen_ = false;
         renderFrame();
     }
+    return stepped;
 }
 
 void Emulator::steps(int count) {
-    for (int i = 0; i < count; ++i) physicsStep();
+    // At a speed so low that a minute of frames brings no step, the request is refused, not left to hang.
+    constexpr int MostFramesWithoutStep = 60 * FramesPerSecond;
+    int framesWithoutStep = 0;
+    for (int done = 0; done < count;) {
+        if (continueFrame()) {
+            ++done;
+            framesWithoutStep = 0;
+        } else if (++framesWithoutStep > MostFramesWithoutStep) {
+            char speed[32];
+            std::snprintf(speed, sizeof speed, "%g", static_cast<double>(gameSpeed()));
+            console_.error(std::string("steps: at game speed ") + speed + " no physics step runs; " +
+                           std::to_string(count - done) + " steps not run");
+            return;
+        }
+    }
 }
 
-void Emulator::frames(int count) { steps(count * PhysicsStepsPerFrame); }
+void Emulator::frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        do continueFrame();
+        while (frameOpen_);
+    }
+}
 
-void Emulator::runFor(double seconds) { steps(static_cast<int>(seconds * PhysicsStepsPerSecond + 0.5)); }
+void Emulator::runFor(double seconds) { frames(static_cast<int>(seconds * FramesPerSecond + 0.5)); }
 
 // The game event
 

@@ -43,6 +43,10 @@ struct EmulatorOptions {
     Vector2 canvasSize{1920, 1080};
     // Print every console line and log line as it happens.
     bool echo = false;
+    // The most physics steps one rendered frame runs (K): 8 keeps every step
+    // 1/120 s of game time up to speed 4, so a capture at the default speed 3
+    // loses none; above, a frame's K steps share its game time.
+    int maxStepsPerFrame = 8;
 };
 
 class Emulator : public Garage::HostInterface {
@@ -72,12 +76,22 @@ public:
     void registerGameCommand(const std::string& name, Console::CommandHandler handler);
     const std::vector<std::string>& gameCommands() const { return gameCommands_; }
 
-    // Time: physics steps at 120 per second, rendered frames at 60.
+    // Time: rendered frames at 60 per second of real time; each runs the
+    // physics steps its share of game time needs at the game's speed
+    // (game_clock.h). A frame stopped part way by steps() goes on at the next call.
+    // Runs this many physics steps, rendering each frame whose steps are done.
     void steps(int count);
+    // Runs until this many frames have been rendered.
     void frames(int count);
+    // Lets this much real time pass: seconds × 60 frames.
     void runFor(double seconds);
+    // Game time in seconds; realSeconds() is the frames rendered so far over 60.
     double now() const { return clock_.seconds(); }
+    double realSeconds() const { return pacer_.realSeconds(); }
+    // The speed of the game event shown (1 with none): game seconds per real second.
+    float gameSpeed() const { return game_ ? game_->gameSpeed : 1.0f; }
     GameClock& clock() { return clock_; }
+    const FramePacer& pacer() const { return pacer_; }
     EventHooks& events() { return hooks_; }
     // Every HookEvent and UnhookEvent a plugin made, in order: "hook NAME" or "unhook NAME".
     const std::vector<std::string>& hookCalls() const { return hookCalls_; }
@@ -233,7 +247,10 @@ public:
 private:
     void registerHostCommands();
     void registerWorldCommands();
-    void physicsStep();
+    void physicsStep(double stepSeconds);
+    // One step of the frame in progress (a frame is planned when none is), or
+    // its rendering once its steps are done; true when a physics step ran.
+    bool continueFrame();
     void forgetOwner(Garage::OwnerId owner);
     // Every handle operation starts with one of these: kept inline.
     GameEvent* eventOf(Garage::ObjectId id) { return game_ && game_->id == id ? game_.get() : nullptr; }
@@ -246,6 +263,7 @@ private:
     Console console_;
     EventHooks hooks_;
     GameClock clock_;
+    FramePacer pacer_;
     std::unique_ptr<PluginManager> plugins_;
     std::unique_ptr<GameEvent> game_;
     // Game events left during a step; they go at the start of the next one.
@@ -262,7 +280,11 @@ private:
     CanvasTarget* canvasTarget_ = nullptr;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t canvasFrame_ = 0;
-    int stepInFrame_ = 0;
+    // The frame in progress: open between its plan and its rendering.
+    bool frameOpen_ = false;
+    int stepsLeftInFrame_ = 0;
+    FramePlan framePlan_;
+    float frameSpeed_ = 1.0f;
     std::vector<std::shared_ptr<GameWrapper>> gameWrappers_;
     std::vector<std::string> openMenus_;
     std::vector<std::string> hookCalls_;

@@ -21,7 +21,7 @@ struct Context {
     std::ostream& out;
 };
 
-// Time a directive may let pass at once: an hour of game time.
+// Time a directive may let pass at once: an hour.
 constexpr double MostSeconds = 3600;
 
 std::filesystem::path Resolved(const std::filesystem::path& folder, const std::string& file) {
@@ -110,17 +110,17 @@ std::string CheckDrive(const Words& w) {
     return NeedNumber(w.back(), "SECONDS", 0, MostSeconds);
 }
 
-// The input holds for every step of the time given, then the stick is let go.
+// The input holds for every frame of the real time given, then the stick is let go.
 std::string RunDrive(Context& c, const Words& w) {
     if (c.emulator.game() == nullptr) return "expected a game to drive in; found the game " + WhereTheGameIs(c.emulator);
     ControllerInput input;
     input.Throttle = static_cast<float>(Number(w[0]));
     input.Steer = static_cast<float>(Number(w[1]));
     if (w.size() == 4) input.ButtonFlags |= ControllerInput::HoldingBoost;
-    const int steps = static_cast<int>(Number(w.back()) * 120 + 0.5);
-    for (int i = 0; i < steps; ++i) {
+    const int frames = static_cast<int>(Number(w.back()) * emu::FramesPerSecond + 0.5);
+    for (int i = 0; i < frames; ++i) {
         if (emu::GameEvent* game = c.emulator.game()) game->userInput = input;
-        c.emulator.steps(1);
+        c.emulator.frames(1);
     }
     if (emu::GameEvent* game = c.emulator.game()) game->userInput = ControllerInput{};
     return {};
@@ -177,7 +177,7 @@ std::string CheckHelp(const Words& w);
 std::string RunHelp(Context& c, const Words&);
 
 const Directive Directives[] = {
-    {"wait", "wait SECONDS", "lets game time pass (120 physics steps a second)", CheckWait, RunWait},
+    {"wait", "wait SECONDS", "lets real time pass (60 frames a second; the game speed makes steps of them)", CheckWait, RunWait},
     {"steps", "steps N", "runs N physics steps", CheckSteps, RunSteps},
     {"open-replay", "open-replay FILE", "shows a replay file in the viewer", CheckOneWord, RunOpenReplay},
     {"open-default-replay", "open-default-replay", "shows the built-in replay in the viewer", CheckNoWords,

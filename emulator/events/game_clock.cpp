@@ -5,9 +5,20 @@
 
 namespace emu {
 
+namespace {
+// Game time is a sum of step durations: a timeout counts as due within this
+// margin (in 1/120 s), far below the shortest step.
+constexpr double DueMargin = 1e-6;
+}  // namespace
+
+void GameClock::advanceStep(double stepSeconds) {
+    ++step_;
+    ticks_ += stepSeconds * PhysicsStepsPerSecond;
+}
+
 void GameClock::setTimeout(std::uint64_t owner, double seconds, Callback callback) {
-    const double steps = std::ceil(std::max(0.0, seconds) * PhysicsStepsPerSecond - 1e-9);
-    timeouts_.push_back({step_ + static_cast<std::int64_t>(steps), nextOrder_++, owner, std::move(callback)});
+    const double due = ticks_ + std::max(0.0, seconds) * PhysicsStepsPerSecond;
+    timeouts_.push_back({due, nextOrder_++, owner, std::move(callback)});
 }
 
 void GameClock::cancelTimeoutsOf(std::uint64_t owner) {
@@ -17,13 +28,35 @@ void GameClock::cancelTimeoutsOf(std::uint64_t owner) {
 void GameClock::runDue() {
     for (;;) {
         auto next = std::min_element(timeouts_.begin(), timeouts_.end(), [](const Timeout& a, const Timeout& b) {
-            return a.dueStep != b.dueStep ? a.dueStep < b.dueStep : a.order < b.order;
+            return a.dueTicks != b.dueTicks ? a.dueTicks < b.dueTicks : a.order < b.order;
         });
-        if (next == timeouts_.end() || next->dueStep > step_) return;
+        if (next == timeouts_.end() || next->dueTicks > ticks_ + DueMargin) return;
         Callback callback = std::move(next->callback);
         timeouts_.erase(next);
         callback();
     }
+}
+
+double GameSecondsPerStep(double gameSpeed, int maxStepsPerFrame) {
+    const double frameSeconds = std::max(0.0, gameSpeed) / FramesPerSecond;
+    return frameSeconds > maxStepsPerFrame * PhysicsStepSeconds ? frameSeconds / maxStepsPerFrame
+                                                                : PhysicsStepSeconds;
+}
+
+FramePacer::FramePacer(int maxStepsPerFrame) : maxSteps_(std::max(1, maxStepsPerFrame)) {}
+
+FramePlan FramePacer::next(double gameSpeed) {
+    ++frames_;
+    owedSteps_ += std::max(0.0, gameSpeed) * PhysicsStepsPerSecond / FramesPerSecond;
+    if (GameSecondsPerStep(gameSpeed, maxSteps_) > PhysicsStepSeconds) {
+        // Above the cap each step covers more game time; what was owed goes with them.
+        const FramePlan plan{maxSteps_, owedSteps_ * PhysicsStepSeconds / maxSteps_};
+        owedSteps_ = 0;
+        return plan;
+    }
+    const int steps = static_cast<int>(std::floor(owedSteps_));
+    owedSteps_ -= steps;
+    return {steps, PhysicsStepSeconds};
 }
 
 }  // namespace emu

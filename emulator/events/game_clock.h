@@ -1,6 +1,8 @@
 #pragma once
-// The emulator's virtual clock and its one-shot timeouts. Time is counted in
-// physics steps (120 per second); nothing here ever sleeps.
+// The emulator's two virtual clocks and its one-shot timeouts. Real time is
+// counted in rendered frames (60 per second); game time passes in physics
+// steps, each normally 1/120 s, and the game speed says how much game time a
+// frame holds (FramePacer). Nothing here ever sleeps.
 
 #include <cstdint>
 #include <functional>
@@ -10,17 +12,22 @@ namespace emu {
 
 inline constexpr int PhysicsStepsPerSecond = 120;
 inline constexpr int FramesPerSecond = 60;
+// At game speed 1: the match's two steps per frame.
 inline constexpr int PhysicsStepsPerFrame = PhysicsStepsPerSecond / FramesPerSecond;
+inline constexpr double PhysicsStepSeconds = 1.0 / PhysicsStepsPerSecond;
 
 class GameClock {
 public:
     using Callback = std::function<void()>;
 
+    // Physics steps run so far.
     std::int64_t step() const { return step_; }
-    double seconds() const { return static_cast<double>(step_) / PhysicsStepsPerSecond; }
-    void advanceStep() { ++step_; }
+    // Game time in seconds.
+    double seconds() const { return ticks_ / PhysicsStepsPerSecond; }
+    // One physics step covering `stepSeconds` of game time.
+    void advanceStep(double stepSeconds = PhysicsStepSeconds);
 
-    // Runs once, at the first check at or after now + seconds (rounded up to a whole step).
+    // Runs once, at the first check at or after now + seconds of game time.
     void setTimeout(std::uint64_t owner, double seconds, Callback callback);
     void cancelTimeoutsOf(std::uint64_t owner);
     // Runs the timeouts that are due, earliest first, equal times in the order set.
@@ -30,14 +37,46 @@ public:
 
 private:
     struct Timeout {
-        std::int64_t dueStep;
+        double dueTicks;
         std::uint64_t order;
         std::uint64_t owner;
         Callback callback;
     };
     std::int64_t step_ = 0;
+    // Game time in units of 1/120 s, so that whole steps add up exactly.
+    double ticks_ = 0;
     std::uint64_t nextOrder_ = 0;
     std::vector<Timeout> timeouts_;
+};
+
+// How many physics steps a rendered frame runs and how much game time each
+// covers: game time advances gameSpeed / 60 s per frame in steps of 1/120 s,
+// at most maxStepsPerFrame of them; a frame that needs more runs exactly that
+// many, sharing its game time equally.
+struct FramePlan {
+    int steps = 0;
+    double stepSeconds = PhysicsStepSeconds;
+};
+
+// The game time one physics step covers at a steady game speed.
+double GameSecondsPerStep(double gameSpeed, int maxStepsPerFrame);
+
+class FramePacer {
+public:
+    explicit FramePacer(int maxStepsPerFrame);
+
+    int maxStepsPerFrame() const { return maxSteps_; }
+    // Plans the next frame at this speed (below 0 counts as 0) and counts it.
+    FramePlan next(double gameSpeed);
+    // Rendered frames planned so far, and the real time they make.
+    std::int64_t frames() const { return frames_; }
+    double realSeconds() const { return static_cast<double>(frames_) / FramesPerSecond; }
+
+private:
+    int maxSteps_;
+    // Game time owed in units of whole steps: a fraction of a step waits for the next frame.
+    double owedSteps_ = 0;
+    std::int64_t frames_ = 0;
 };
 
 }  // namespace emu

@@ -101,7 +101,7 @@ void Match::scoreGoal(int team) {
 
 // One physics step
 
-void Match::step() {
+void Match::step(double) {
     ++stepCount_;
 
     if (goalReplayStepsLeft_ > 0) {

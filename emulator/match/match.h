@@ -29,7 +29,8 @@ public:
     Match(std::uint64_t serial, const MatchRequest& request, bool freeplay,
           std::function<void(const std::string&)> raiseEvent);
 
-    void step() override;
+    // The physics always steps 1/120 s: the match runs at speed 1.
+    void step(double seconds) override;
 
     void spawnBot(int body, const std::string& name) override;
     void broadcastCountdown(int number) override;

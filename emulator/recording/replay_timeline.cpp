@@ -47,12 +47,14 @@ ReplayTimeline::ReplayTimeline(std::shared_ptr<const Recording> recording) : rec
     showCurrentPosition();
 }
 
-void ReplayTimeline::setGameSpeed(float newSpeed) { speed = std::max(0.0f, newSpeed); }
+double ReplaySecondsPerStep(double gameSpeed, int maxStepsPerFrame) {
+    return std::min(GameSecondsPerStep(gameSpeed, maxStepsPerFrame), ReplayTimeline::MaxSecondsPerStep);
+}
 
-void ReplayTimeline::step() {
+void ReplayTimeline::step(double seconds) {
     if (rec->frames.empty()) return;
     const double end = rec->frames.back().time;
-    const double advance = std::min(static_cast<double>(speed) / PhysicsWorld::StepsPerSecond, MaxSecondsPerStep);
+    const double advance = std::clamp(seconds, 0.0, MaxSecondsPerStep);
     time = std::min(time + advance, end);
     const auto reached = std::upper_bound(rec->frames.begin(), rec->frames.end(), time + ReachMargin,
                                           [](double t, const RecordedFrame& f) { return t < f.time; });

@@ -1,13 +1,14 @@
 #pragma once
 // Where the replay viewer stands in a recording, and what it shows there.
 //
-// Time model: the viewer keeps a replay time in seconds. Each physics step of
-// the game (120 per second of game time) moves it on by gameSpeed / 120 s, so
-// at speed 1 one replay second takes 120 steps, at speed 3 it takes 40, at
-// 0.5 it takes 240. One step moves at most MaxSecondsPerStep, however high the
-// speed: a fast-forward (500000) covers a replay second per step, far enough to
-// pass a long replay in a few seconds of game time, and never jumps over a
-// stretch of a second or more, such as a keyframe window, without landing in it. The
+// Time model: the viewer's replay time is game time. Each physics step moves
+// it on by the game time the step covers: 1/120 s, so one replay second takes
+// 120 steps at any speed the frames' steps keep up with (up to 4 with 8 steps
+// per frame); above, by speed / (60 × steps per frame) (ReplaySecondsPerStep).
+// One step moves at most MaxSecondsPerStep, however high the speed: a
+// fast-forward (500000) covers a replay second per step, far enough to pass a
+// long replay in a second or two of real time, and never jumps over a stretch
+// of a second or more, such as a keyframe window, without landing in it. The
 // replay time never passes the last frame's time: there the viewer stands
 // still. The current frame is the last frame whose time has been reached.
 // SkipToFrame(n) puts the replay time at frame n's time (n clamped to the
@@ -25,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "emulator/events/game_clock.h"
 #include "emulator/recording/recording.h"
 
 namespace emu {
@@ -35,13 +37,10 @@ public:
 
     explicit ReplayTimeline(std::shared_ptr<const Recording> recording);
 
-    // One physics step of the game.
-    void step();
+    // One physics step of the game, covering this much game time (below 0 counts as 0).
+    void step(double seconds);
     void skipToFrame(int frame);
-    // Negative speeds count as 0: the viewer does not play backwards.
-    void setGameSpeed(float speed);
 
-    float gameSpeed() const { return speed; }
     double replayTime() const { return time; }
     int currentFrame() const { return frameIndex; }
     bool atEnd() const;
@@ -56,12 +55,17 @@ private:
     void showCurrentPosition();
 
     std::shared_ptr<const Recording> rec;
-    float speed = 1;
     double time = 0;
     int frameIndex = 0;
     std::vector<CarSample> shownCars;
     std::optional<RigidBodyState> shownBall;
 };
+
+// Replay seconds one physics step moves the viewer at a steady game speed,
+// with at most maxStepsPerFrame steps per rendered frame: 1/120 s up to speed
+// maxStepsPerFrame / 2, then speed / (60 × maxStepsPerFrame), at most
+// MaxSecondsPerStep. A capture at that speed holds one step per this much replay.
+double ReplaySecondsPerStep(double gameSpeed, int maxStepsPerFrame);
 
 // Interpolation between two recorded states; alpha 0 gives a, 1 gives b.
 RigidBodyState interpolateBody(const RigidBodyState& a, const RigidBodyState& b, float alpha);

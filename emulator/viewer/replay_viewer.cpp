@@ -8,9 +8,8 @@ ReplayViewer::ReplayViewer(std::uint64_t serial, std::shared_ptr<const Recording
     show();
 }
 
-void ReplayViewer::step() {
-    timeline_.setGameSpeed(gameSpeed);
-    timeline_.step();
+void ReplayViewer::step(double seconds) {
+    timeline_.step(seconds);
     show();
 }
 

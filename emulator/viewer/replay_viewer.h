@@ -20,7 +20,7 @@ public:
 
     ReplayViewer(std::uint64_t serial, std::shared_ptr<const Recording> recording, Exporter exporter);
 
-    void step() override;
+    void step(double seconds) override;
     int replayFps() const override { return timeline_.recording().fps; }
     int numFrames() const override { return timeline_.recording().frameCount(); }
     int currentFrame() const override { return timeline_.currentFrame(); }

@@ -20,8 +20,9 @@ public:
     GameEvent(Kind kind, std::uint64_t serial, std::string mapName);
     virtual ~GameEvent() = default;
 
-    // One physics step of the world (1/120 s of game time).
-    virtual void step() = 0;
+    // One physics step of the world, covering `seconds` of game time (1/120 s
+    // unless the game runs faster than a frame's steps can keep up with).
+    virtual void step(double seconds) = 0;
 
     // The replay shown (only the viewer answers).
     virtual int replayFps() const { return 0; }

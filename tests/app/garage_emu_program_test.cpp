@@ -153,7 +153,9 @@ TEST(GarageEmuDemoTest, TheBuiltInReplayIsConvertedTakenOverAndPictured) {
     ASSERT_EQ(finished.status, 0) << finished.err;
     EXPECT_THAT(finished.out, HasSubstr("> takeOver_convert 1"));
     EXPECT_THAT(finished.out, HasSubstr("converting: 100% (frame 2700 of 2700)"));
-    EXPECT_THAT(finished.out, HasSubstr("steps captured  3600 at takeOver_resolution 3"));
+    // 90 s of replay, a step per 1/120 s, captured at speed 3 in 30 s of real time.
+    EXPECT_THAT(finished.out, HasSubstr("steps captured  10796 at takeOver_resolution 3, in 30.0 s of real time"));
+    EXPECT_THAT(finished.out, HasSubstr("skipped 10 s of replay forward and 5 s back"));
     EXPECT_THAT(finished.out, HasSubstr("keyframes       0:20 (frame 600), 1:10 (frame 2100)"));
     EXPECT_THAT(finished.out, HasSubstr("took Ada's car over at 0:20 and touched the ball"));
     EXPECT_THAT(finished.out, HasSubstr("handed the car back: paused again at 0:20"));

@@ -95,9 +95,10 @@ TEST_F(CaptureTest, TheWholeReplayIsCapturedStepByStepAtTheCaptureSpeed) {
     EXPECT_THAT(plugin().keyframes, IsEmpty());
     expectConsistentStore();
 
-    // 300 frames at 0.75 frames per step: about 400 steps, from frame 0 to the
-    // first step at the last frame.
-    EXPECT_NEAR(plugin().captureCount, 400, 3);
+    // At speed 3 a frame's 6 steps each cover 1/120 s of replay: 300 frames
+    // (9.97 s) at a quarter frame per step make about 1196 steps, from frame 0
+    // to the first step at the last frame.
+    EXPECT_NEAR(plugin().captureCount, 1196, 3);
     const int last = plugin().captureCount - 1;
     EXPECT_EQ(frameAt(0), 0);
     EXPECT_EQ(frameAt(last), 299);
@@ -154,8 +155,8 @@ TEST_F(CaptureTest, TheCaptureSpeedFollowsTheResolution) {
     host->steps(10);
     EXPECT_FLOAT_EQ(host->game()->gameSpeed, 10.0f);
     ASSERT_GE(StepUntilCaptureEnds(*host), 0);
-    // 2.5 frames per step
-    EXPECT_NEAR(plugin().captureCount, 120, 2);
+    // Above the frame's 8 steps: each covers 10/480 s of replay, 0.625 frames.
+    EXPECT_NEAR(plugin().captureCount, 479, 2);
 }
 
 TEST_F(CaptureTest, OutsideAReplayNothingIsCapturedAndTheCommandResets) {
@@ -367,7 +368,7 @@ TEST_F(CaptureTest, AFailedExportLeavesTheCaptureWithoutKeyframes) {
     EXPECT_THAT(plugin().keyframeCaptureIndices, IsEmpty());
     // Keyframe windows need keyframes: the whole replay is captured.
     EXPECT_EQ(frameAt(0), 0);
-    EXPECT_NEAR(plugin().captureCount, 400, 3);
+    EXPECT_NEAR(plugin().captureCount, 1196, 3);
 }
 
 TEST_F(CaptureTest, ASecondCaptureReplacesHeaderKeyframesAndSeries) {
@@ -397,7 +398,7 @@ TEST_F(CaptureTest, ASecondCaptureReplacesHeaderKeyframesAndSeries) {
     EXPECT_EQ(plugin().playlistId, 13);
     EXPECT_THAT(plugin().keyframes, ElementsAre(30));
     EXPECT_EQ(plugin().keyframeCaptureIndices.size(), 1u);
-    EXPECT_NEAR(plugin().captureCount, 200, 3);
+    EXPECT_NEAR(plugin().captureCount, 596, 3);
     expectConsistentStore();
 }
 
@@ -507,10 +508,14 @@ TEST_F(KeyframeWindowTest, OnlyTheWindowAroundTheKeyframeIsCapturedAndTheRestFas
     const int last = plugin().captureCount - 1;
     EXPECT_GE(frameAt(0), 400);
     EXPECT_LT(frameAt(0), 430);
-    for (int s = 0; s < last; ++s) EXPECT_LE(frameAt(s), 1150) << s;
+    for (int s = 0; s < last; ++s) {
+        EXPECT_LE(frameAt(s), 1150) << s;
+        // Once in the window, no step runs at the fast-forward's length.
+        EXPECT_LE(frameAt(s + 1) - frameAt(s), 1) << s;
+    }
     EXPECT_GT(frameAt(last), 1150);
     EXPECT_LT(frameAt(last), 1152);
-    EXPECT_NEAR(plugin().captureCount, (1151 - frameAt(0)) / 0.75, 3);
+    EXPECT_NEAR(plugin().captureCount, (1151 - frameAt(0)) / 0.25, 3);
     EXPECT_EQ(plugin().keyframeWindowCursor, 1);
     ASSERT_EQ(plugin().keyframeCaptureIndices.size(), 1u);
     EXPECT_GE(frameAt(plugin().keyframeCaptureIndices[0]), 1000);
@@ -534,11 +539,11 @@ TEST_F(KeyframeWindowTest, TheCaptureEndsAfterTheLastWindowBeforeTheReplaysEnd) 
         else if (f >= 1350 && f <= 1561) ++inSecond;
         else ADD_FAILURE() << "step " << s << " at frame " << f << " lies outside both windows";
     }
-    // About 210 frames at 0.75 per step, less where the fast-forward landed.
-    EXPECT_GT(inFirst, 240);
-    EXPECT_LT(inFirst, 285);
-    EXPECT_GT(inSecond, 240);
-    EXPECT_LT(inSecond, 285);
+    // About 210 frames at 0.25 per step, less where the fast-forward landed.
+    EXPECT_GT(inFirst, 720);
+    EXPECT_LT(inFirst, 850);
+    EXPECT_GT(inSecond, 720);
+    EXPECT_LT(inSecond, 850);
     EXPECT_EQ(plugin().keyframeWindowCursor, 2);
     EXPECT_LT(frameAt(plugin().captureCount - 1), 1999);
 }
@@ -547,7 +552,7 @@ TEST_F(KeyframeWindowTest, WithoutKeyframesTheWholeReplayIsCaptured) {
     OpenSteppingReplay(*host, TwoCars());
     captureToTheEnd();
     EXPECT_EQ(frameAt(0), 0);
-    EXPECT_NEAR(plugin().captureCount, 400, 3);
+    EXPECT_NEAR(plugin().captureCount, 1196, 3);
 }
 
 // A window that starts after the replay's last frame is never reached: the
@@ -623,7 +628,7 @@ TEST_F(CaptureTest, ACaptureRestartedFromTheStalledStateRunsToItsEnd) {
     host->console("takeOver_replaySave 0");
     host->console("takeOver_replaySave 1");
     ASSERT_GE(StepUntilCaptureEnds(*host), 0);
-    EXPECT_NEAR(plugin().captureCount, 400, 3);
+    EXPECT_NEAR(plugin().captureCount, 1196, 3);
     EXPECT_EQ(frameAt(0), 0);
     EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
 }

@@ -117,18 +117,13 @@ inline emu::ReplayViewer::Exporter ExportOf(const ReplayPlan& plan) {
 
 inline void OpenReplay(emu::Emulator& host, const ReplayPlan& plan) { host.openRecording(Record(plan), ExportOf(plan)); }
 
-// The game moves a replay only so far in one physics step, however high its
-// speed; the emulator's viewer jumps any distance. This one moves at most one
-// replay second per step, so a fast-forward passes the frames before a window.
+// The viewer, noting the highest game speed any of its steps ran at.
 class SteppingViewer : public emu::ReplayViewer {
 public:
     using emu::ReplayViewer::ReplayViewer;
-    void step() override {
-        const float asked = gameSpeed;
-        gameSpeed = std::min(asked, static_cast<float>(emu::PhysicsWorld::StepsPerSecond));
-        emu::ReplayViewer::step();
-        gameSpeed = asked;
-        highestSpeed = std::max(highestSpeed, asked);
+    void step(double seconds) override {
+        highestSpeed = std::max(highestSpeed, gameSpeed);
+        emu::ReplayViewer::step(seconds);
     }
     float highestSpeed = 0;
 };

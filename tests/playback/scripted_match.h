@@ -25,7 +25,7 @@ public:
         balls.push_back(emu::Ball{emu::MakeId(emu::ObjectKind::Ball, host_.newSerial()), {}});
     }
 
-    void step() override {
+    void step(double) override {
         emu::Car& user = cars.front();
         user.body.location.X += userInput.Throttle * DriveSpeed;
     }

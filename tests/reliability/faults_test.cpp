@@ -58,7 +58,7 @@ TEST_F(FaultsTest, AHostFolderNothingCanBeWrittenInLeavesACaptureWithoutKeyframe
     EXPECT_GT(plugin().captureCount, 0);
 }
 
-// Replays of one frame and of a few: the capture ends at once, the match
+// Replays of one frame and of two (four steps of 1/120 s): the capture ends at once, the match
 // opens, and a playback of fewer than nine steps runs without applying any.
 class ShortReplayTest : public FaultsTest, public testing::WithParamInterface<int> {};
 
@@ -78,7 +78,7 @@ TEST_P(ShortReplayTest, IsConvertedAndItsPlaybackAppliesNothing) {
     EXPECT_EQ(plugin().currentStep, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ShortReplayTest, testing::Values(1, 5));
+INSTANTIATE_TEST_SUITE_P(Frames, ShortReplayTest, testing::Values(1, 2));
 
 TEST_F(FaultsTest, AReplayWithoutAnyBallIsPlayedWithTheAllZeroBallRecord) {
     ReplayPlan plan = TwoCars(300);

@@ -106,5 +106,71 @@ TEST(GameClockTest, ATimeoutSetByATimeoutWaitsItsOwnDelay) {
     EXPECT_THAT(firedAt, ElementsAre(120, 240));
 }
 
+TEST(GameClockTest, TimeoutsCountGameTimeWhateverTheStepsCover) {
+    GameClock clock;
+    std::vector<double> firedAt;
+    clock.setTimeout(1, 4.0, [&] { firedAt.push_back(clock.seconds()); });
+    clock.setTimeout(1, 0.1, [&] { firedAt.push_back(clock.seconds()); });
+    // Steps of 1/24 s, as a frame at speed 20 makes them.
+    for (int step = 0; step < 100; ++step) {
+        clock.advanceStep(1.0 / 24);
+        clock.runDue();
+    }
+    ASSERT_EQ(firedAt.size(), 2u);
+    EXPECT_NEAR(firedAt[0], 3.0 / 24, 1e-9);  // the first step at or after 0.1 s
+    EXPECT_NEAR(firedAt[1], 4.0, 1e-9);
+    EXPECT_EQ(clock.step(), 100);
+}
+
+// Frames
+
+struct FrameCase {
+    double speed;
+    int maxSteps;
+    std::vector<int> stepsOfFrames;  // the first frames' steps
+    double stepSeconds;              // of the last of them
+};
+
+class FramePacerTest : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(FramePacerTest, AFrameRunsTheStepsItsGameTimeNeedsUpToTheCap) {
+    const FrameCase& c = GetParam();
+    FramePacer pacer(c.maxSteps);
+    std::vector<int> steps;
+    FramePlan plan;
+    for (std::size_t i = 0; i < c.stepsOfFrames.size(); ++i) {
+        plan = pacer.next(c.speed);
+        steps.push_back(plan.steps);
+    }
+    EXPECT_EQ(steps, c.stepsOfFrames);
+    EXPECT_DOUBLE_EQ(plan.stepSeconds, c.stepSeconds);
+    EXPECT_DOUBLE_EQ(GameSecondsPerStep(c.speed, c.maxSteps), c.stepSeconds);
+    EXPECT_EQ(pacer.frames(), static_cast<std::int64_t>(c.stepsOfFrames.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, FramePacerTest,
+    testing::Values(FrameCase{1, 8, {2, 2, 2}, 1.0 / 120}, FrameCase{3, 8, {6, 6, 6}, 1.0 / 120},
+                    FrameCase{4, 8, {8, 8}, 1.0 / 120}, FrameCase{0.5, 8, {1, 1, 1}, 1.0 / 120},
+                    FrameCase{0.25, 8, {0, 1, 0, 1}, 1.0 / 120}, FrameCase{1.5, 8, {3, 3}, 1.0 / 120},
+                    FrameCase{20, 8, {8, 8}, 1.0 / 24}, FrameCase{500000, 8, {8}, 500000.0 / 480},
+                    FrameCase{3, 2, {2, 2}, 1.0 / 40}, FrameCase{0, 8, {0, 0}, 1.0 / 120},
+                    FrameCase{-3, 8, {0, 0}, 1.0 / 120}));
+
+TEST(FramePacerTest, ASecondOfFramesHoldsSpeedTimesASecondOfGameTime) {
+    for (const double speed : {0.3, 1.0, 3.0, 4.2, 7.0, 20.0}) {
+        SCOPED_TRACE("speed " + std::to_string(speed));
+        FramePacer pacer(8);
+        GameClock clock;
+        for (int frame = 0; frame < FramesPerSecond; ++frame) {
+            const FramePlan plan = pacer.next(speed);
+            for (int i = 0; i < plan.steps; ++i) clock.advanceStep(plan.stepSeconds);
+        }
+        // A fraction of a step may wait for the next frame.
+        EXPECT_NEAR(clock.seconds(), speed, PhysicsStepSeconds);
+        EXPECT_DOUBLE_EQ(pacer.realSeconds(), 1.0);
+    }
+}
+
 }  // namespace
 }  // namespace emu

@@ -36,54 +36,65 @@ std::shared_ptr<Recording> straightDrive(int seconds, int fps = 30) {
     return rec;
 }
 
-void stepTimes(ReplayTimeline& timeline, int steps) {
-    for (int i = 0; i < steps; ++i) timeline.step();
+void stepTimes(ReplayTimeline& timeline, int steps, double stepSeconds = PhysicsStepSeconds) {
+    for (int i = 0; i < steps; ++i) timeline.step(stepSeconds);
 }
 
 // Time model
 
-TEST(ReplayTimeline, StepsPerReplaySecondFollowTheGameSpeed) {
+TEST(ReplayTimeline, ReplaySecondsPerStepAreGameTimeUpToTheCapOfStepsPerFrame) {
     struct Case {
-        float speed;
+        double speed;
+        int maxStepsPerFrame;
+        double seconds;
+    };
+    for (const Case c : {Case{1, 8, 1.0 / 120}, Case{0.5, 8, 1.0 / 120}, Case{3, 8, 1.0 / 120}, Case{4, 8, 1.0 / 120},
+                         Case{20, 8, 1.0 / 24}, Case{6, 8, 1.0 / 80}, Case{3, 2, 1.0 / 40}, Case{500000, 8, 1.0},
+                         Case{0, 8, 1.0 / 120}}) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", " + std::to_string(c.maxStepsPerFrame) + " per frame");
+        EXPECT_DOUBLE_EQ(ReplaySecondsPerStep(c.speed, c.maxStepsPerFrame), c.seconds);
+    }
+}
+
+TEST(ReplayTimeline, EachStepMovesTheReplayByTheGameTimeItCovers) {
+    struct Case {
+        double stepSeconds;
         int stepsPerSecond;
     };
-    for (const Case c : {Case{1, 120}, Case{3, 40}, Case{0.5f, 240}, Case{2, 60}}) {
-        SCOPED_TRACE("speed " + std::to_string(c.speed));
+    for (const Case c : {Case{1.0 / 120, 120}, Case{1.0 / 24, 24}, Case{1.0 / 40, 40}}) {
+        SCOPED_TRACE("steps of " + std::to_string(c.stepSeconds) + " s");
         ReplayTimeline timeline(straightDrive(3));
-        timeline.setGameSpeed(c.speed);
-        stepTimes(timeline, c.stepsPerSecond - 1);
-        EXPECT_EQ(timeline.currentFrame(), 29);
-        timeline.step();
+        stepTimes(timeline, c.stepsPerSecond - 1, c.stepSeconds);
+        EXPECT_LT(timeline.currentFrame(), 30);
+        timeline.step(c.stepSeconds);
         EXPECT_EQ(timeline.currentFrame(), 30);
         EXPECT_NEAR(timeline.replayTime(), 1.0, 1e-9);
-        stepTimes(timeline, c.stepsPerSecond);
+        stepTimes(timeline, c.stepsPerSecond, c.stepSeconds);
         EXPECT_EQ(timeline.currentFrame(), 60);
     }
 }
 
-TEST(ReplayTimeline, AHugeSpeedJumpsASecondPerStepToTheLastFrameAndStandsStill) {
+TEST(ReplayTimeline, AHugeStepJumpsASecondToTheLastFrameAndStandsStill) {
     ReplayTimeline timeline(straightDrive(10));
-    timeline.setGameSpeed(500000);
-    timeline.step();
+    const double fastForward = 500000.0 / 60 / 8;
+    timeline.step(fastForward);
     EXPECT_EQ(timeline.currentFrame(), 30);
-    stepTimes(timeline, 9);
+    stepTimes(timeline, 9, fastForward);
     EXPECT_EQ(timeline.currentFrame(), 300);
     EXPECT_TRUE(timeline.atEnd());
     const Vector there = timeline.cars().at(0).body.location;
-    timeline.setGameSpeed(1);
     stepTimes(timeline, 50);
     EXPECT_EQ(timeline.currentFrame(), 300);
     EXPECT_FLOAT_EQ(timeline.replayTime(), 10);
     EXPECT_FLOAT_EQ(timeline.cars().at(0).body.location.X, there.X);
 }
 
-TEST(ReplayTimeline, SpeedZeroOrBelowStandsStill) {
-    for (const float speed : {0.0f, -2.0f}) {
+TEST(ReplayTimeline, AStepOfNoTimeOrLessStandsStill) {
+    for (const double seconds : {0.0, -2.0}) {
         ReplayTimeline timeline(straightDrive(2));
-        timeline.setGameSpeed(speed);
-        stepTimes(timeline, 100);
+        stepTimes(timeline, 100, seconds);
         EXPECT_EQ(timeline.currentFrame(), 0);
-        EXPECT_EQ(timeline.gameSpeed(), 0);
+        EXPECT_EQ(timeline.replayTime(), 0);
     }
 }
 
@@ -189,7 +200,7 @@ TEST(ReplayTimeline, NoBallWhileTheFrameHasNone) {
 
 TEST(ReplayTimeline, AnEmptyRecordingShowsNothingAndIsAtItsEnd) {
     ReplayTimeline timeline(std::make_shared<Recording>());
-    timeline.step();
+    timeline.step(PhysicsStepSeconds);
     timeline.skipToFrame(10);
     EXPECT_TRUE(timeline.atEnd());
     EXPECT_EQ(timeline.currentFrame(), 0);

@@ -32,15 +32,24 @@ TEST_F(ViewerTest, OpeningAReplayRaisesItsStartAndShowsItsCars) {
     EXPECT_EQ(replay().GetTeams().Count(), 2);
 }
 
-TEST_F(ViewerTest, TheGameSpeedDecidesHowFarOneStepGoes) {
+TEST_F(ViewerTest, TheGameSpeedDecidesHowMuchReplayASecondOfFramesShows) {
     emulator.openDefaultReplay();
-    replay().SetGameSpeed(3);
-    emulator.steps(40);  // one replay second at speed 3
-    EXPECT_EQ(replay().GetCurrentReplayFrame(), 30);
-    replay().SetGameSpeed(500000);
-    emulator.steps(1);
-    EXPECT_EQ(replay().GetCurrentReplayFrame(), 60);
-    emulator.steps(90);
+    struct Case {
+        float speed;
+        int frames;
+        int replayFramesAfter;  // at 30 per replay second
+        std::int64_t physicsSteps;
+    };
+    // 3: six steps of 1/120 s a frame; 20: the frame's 8 steps share 1/3 s; 500000: 8 steps of one second.
+    for (const Case c : {Case{3, 60, 90, 360}, Case{20, 60, 690, 480}, Case{500000, 1, 930, 8}}) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed));
+        replay().SetGameSpeed(c.speed);
+        const std::int64_t stepsBefore = emulator.clock().step();
+        emulator.frames(c.frames);
+        EXPECT_EQ(replay().GetCurrentReplayFrame(), c.replayFramesAfter);
+        EXPECT_EQ(emulator.clock().step() - stepsBefore, c.physicsSteps);
+    }
+    emulator.frames(20);
     EXPECT_EQ(replay().GetCurrentReplayFrame(), replay().GetReplay().GetNumFrames() - 1);
     replay().SkipToFrame(0);
     EXPECT_EQ(replay().GetCurrentReplayFrame(), 0);
