@@ -91,7 +91,6 @@ public:
     // The speed of the game event shown (1 with none): game seconds per real second.
     float gameSpeed() const { return game_ ? game_->gameSpeed : 1.0f; }
     GameClock& clock() { return clock_; }
-    const FramePacer& pacer() const { return pacer_; }
     EventHooks& events() { return hooks_; }
     // Every HookEvent and UnhookEvent a plugin made, in order: "hook NAME" or "unhook NAME".
     const std::vector<std::string>& hookCalls() const { return hookCalls_; }
