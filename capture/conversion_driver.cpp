@@ -82,6 +82,16 @@ void UnhookPhysicsStep(Seatswap& plugin) {
     playback.setValue(0);
 }
 
+// A conversion that can no longer reach its match ends: a 1 left would make the
+// user's next request no change, lost, and its game-start hook would spawn bots
+// into whatever match came next.
+void EndConversion(Seatswap& plugin) {
+    CVarWrapper convert = plugin.cvars->getCvar(ConvertVariable);
+    if (!convert.getBoolValue()) return;
+    plugin.game->UnhookEvent(GameStartEvent);
+    convert.setValue(0);
+}
+
 }  // namespace
 
 // Capture command
@@ -98,6 +108,9 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     if (variable.getIntValue() != 1) {
         UnhookPhysicsStep(*this);
         game->GetGameEventAsReplay().SetGameSpeed(NormalSpeed);
+        // Refused (0.5 reads true, yet is no 1): left as it is, the user's next 1 would be no change.
+        EndConversion(*this);
+        variable.setValue(0);
         return;
     }
     if (!guard.CheckIncompatiblePlugins()) return;
@@ -123,12 +136,7 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     if (!game->IsInReplay()) {
         game->UnhookEvent(PhysicsStepEvent);
         Log("is unhooked");
-        CVarWrapper convert = cvars->getCvar(ConvertVariable);
-        if (convert.getBoolValue()) {
-            // The conversion is over: its game-start hook would spawn bots into whatever match came next.
-            game->UnhookEvent(GameStartEvent);
-            convert.setValue(0);
-        }
+        EndConversion(*this);
         cvars->getCvar(ReplaySaveVariable).setValue(0);
         return;
     }

@@ -146,17 +146,7 @@ protected:
         host->frames(5);
     }
 
-    // "disable floorgauge" shows first in the question above it: the button is
-    // the one just left of "do not disable floorgauge".
-    void clickDisableButton() {
-        emu::ImGuiOverlay& overlay = host->display().overlay();
-        const auto keep = overlay.findText("Seatswap", "do not disable floorgauge");
-        ASSERT_TRUE(keep.has_value());
-        overlay.moveMouse(keep->left - 20, keep->centreY());
-        overlay.pressMouse();
-        overlay.releaseMouse();
-        host->frames(5);
-    }
+    void clickDisableButton() { ASSERT_TRUE(host.clickDisableButton()); }
 
     // The lines the guard executed; the menu window may add its own after them.
     std::vector<std::string> firstLines(std::size_t count) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <variant>
 
-#include "emulator/display.h"
 #include "tests/capture/replay_plan.h"
 #include "tests/support/seatswap_host.h"
 
@@ -116,14 +115,7 @@ TEST_F(NothingLostTest, AfterThePromptsDisableButtonTheNextCaptureRequestCapture
     host->console("takeOver_replaySave 1");
     ASSERT_TRUE(plugin().guard.promptPending);
     host->frames(2);
-    // "disable floorgauge" shows first in the question: the button is the one left of the other.
-    emu::ImGuiOverlay& overlay = host->display().overlay();
-    const auto keep = overlay.findText("Seatswap", "do not disable floorgauge");
-    ASSERT_TRUE(keep.has_value());
-    overlay.moveMouse(keep->left - 20, keep->centreY());
-    overlay.pressMouse();
-    overlay.releaseMouse();
-    host->frames(2);
+    ASSERT_TRUE(host.clickDisableButton());
     ASSERT_FALSE(plugin().guard.promptPending);
     host.forgetTranscript();
     host->console("takeOver_replaySave 1");
@@ -207,6 +199,15 @@ TEST_F(NothingLostTest, AConversionStalledByHandEndsWhenTheUserLeavesTheReplay) 
     host->steps(1);
     EXPECT_EQ(host->cvar("takeOver_convert"), "0");
     EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
+    ExpectAConversionReachesAPlayback();
+}
+
+TEST_F(NothingLostTest, ACaptureCommandThatIsNoOneEndsTheConversion) {
+    OpenReplay(*host, TwoCars());
+    host->console("takeOver_convert 1");
+    host->console("takeOver_replaySave 0.5");
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
+    EXPECT_EQ(host->cvar("takeOver_convert"), "0");
     ExpectAConversionReachesAPlayback();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/display.h"
 #include "emulator/emulator.h"
 #include "plugin/module_exports.h"
 #include "plugin/seatswap.h"
@@ -74,6 +75,19 @@ public:
         return lines;
     }
     void forgetTranscript() { emulator->consoleState().clearTranscript(); }
+
+    // Clicks the prompt's "disable" button. Its label shows first in the
+    // question above it: the button is the one just left of "do not disable".
+    bool clickDisableButton(const std::string& plugin = "floorgauge") {
+        emu::ImGuiOverlay& overlay = emulator->display().overlay();
+        const auto keep = overlay.findText("Seatswap", "do not disable " + plugin);
+        if (!keep) return false;
+        overlay.moveMouse(keep->left - 20, keep->centreY());
+        overlay.pressMouse();
+        overlay.releaseMouse();
+        emulator->frames(5);
+        return true;
+    }
 
     emu::Emulator& operator*() { return *emulator; }
     emu::Emulator* operator->() { return emulator.get(); }
