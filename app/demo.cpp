@@ -149,15 +149,32 @@ private:
             emu_.runFor(2.0);
             return;
         }
-        // A skip stops where a keyframe sequence starts: two seconds before the keyframe.
+        // A skip stops where a keyframe sequence starts, just before the keyframe; a
+        // keyframe further in than one skip is reached by skipping again.
         type("takeOver_timeBeforKeyframe 2");
-        press("Right", "skip 10 seconds, stopping at a keyframe sequence");
-        say("stopped at " + hudTime() + ", where the sequence before the keyframe at " +
-            clockText(report_.keyframes.front()) + " starts (240 steps ahead of it)");
-        const std::string sequenceStart = hudTime();
+        const int keyframe = report_.keyframes.front();
+        const int keyframeSeconds = keyframe / std::max(report_.replayFps, 1);
+        constexpr int SkipSeconds = 10;
+        const int mostPresses = 2 + keyframeSeconds / SkipSeconds;
+        int before = Seconds(hudTime());
+        for (int presses = 0; presses < mostPresses; ++presses) {
+            press("Right", presses == 0 ? "skip 10 seconds of replay, stopping where a keyframe sequence starts"
+                                        : "skip again: the keyframe is further in");
+            const int now = Seconds(hudTime());
+            // Within a skip of the keyframe, or no further on (the end, or nothing shown): stop.
+            if (now >= keyframeSeconds - SkipSeconds || now <= before) break;
+            before = now;
+        }
+        const std::string stoppedAt = hudTime();
+        const int secondsShort = keyframeSeconds - Seconds(stoppedAt);
+        const std::string where =
+            secondsShort >= 0 && secondsShort <= SkipSeconds
+                ? stoppedAt + ", " + std::to_string(secondsShort) + " s before the keyframe at " + clockText(keyframe)
+                : stoppedAt + ", short of the keyframe at " + clockText(keyframe);
+        say("stopped at " + where);
         emu_.runFor(2.0);
-        say("at the keyframe: the HUD reads " + hudTime() + startedOver(sequenceStart, hudTime()));
-        report_.done.push_back("skipped to the keyframe at " + clockText(report_.keyframes.front()));
+        say("two seconds on: the HUD reads " + hudTime() + startedOver(stoppedAt, hudTime()));
+        report_.done.push_back("skipped to " + where);
     }
 
     void takeOverAndTouchTheBall() {
@@ -228,11 +245,11 @@ private:
     void skipAround() {
         section("skipping");
         const std::string before = hudTime();
-        press("Right", "skip 10 seconds forward");
+        press("Right", "skip 10 seconds of replay forward");
         say("the HUD went from " + before + " to " + hudTime() + startedOver(before, hudTime()));
         picture("06-skipped-forward", "after skipping forward");
         const std::string middle = hudTime();
-        press("Left", "skip 5 seconds back");
+        press("Left", "skip 5 seconds of replay back");
         say("the HUD went from " + middle + " to " + hudTime());
         picture("07-skipped-back", "after skipping back");
         report_.done.push_back("skipped forward and back (" + before + " → " + middle + " → " + hudTime() + ")");

@@ -6,7 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/subcommands.h"
-#include "emulator/network_stream/replay_frames_json.h"
+#include "replay/network_stream/replay_frames_json.h"
 
 namespace garage_emu {
 

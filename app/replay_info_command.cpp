@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/subcommands.h"
-#include "emulator/replay_file/replay_info.h"
+#include "replay/file/replay_info.h"
 
 namespace garage_emu {
 
@@ -15,7 +15,8 @@ const SubcommandUsage ReplayInfoUsage{
     .summary = "print what the emulator reads from a replay file, as JSON",
     .details = "  Prints, as JSON, the versions, map, frames, frame rate, team size, players and tick marks\n"
                "  the emulator reads from the replay file.\n"
-               "  Exit status 0 when the file was read, 2 when it cannot be read or the words do not fit.\n",
+               "  Exit status 0: the file is sound; 1: it reads, but a checksum does not match (read as far as\n"
+               "  readable, the damage named on stderr); 2: it cannot be read, or the words do not fit.\n",
     .ownOptions = {},
     .positional = 1,
     .session = false,

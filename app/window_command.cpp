@@ -4,7 +4,6 @@
 // when open, the console line.
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "app/viewer_status.h"
 #include "emulator/display.h"
 #include "emulator/drawing/frame_renderer.h"
+#include "emulator/drawing/png_file.h"
 
 namespace garage_emu {
 
@@ -138,7 +138,7 @@ bool WritePng(SDL_Renderer* renderer, Vector2 size, const std::filesystem::path&
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), size.X * 4) != 0) return false;
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    return stbi_write_png(file.string().c_str(), size.X, size.Y, 4, pixels.data(), size.X * 4) != 0;
+    return emu::WritePngFile(file, size.X, size.Y, pixels.data(), size.X * 4);
 }
 
 class GameWindow {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "emulator/emulator.h"
-#include "emulator/replay/recording.h"
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
+#include "emulator/recording/recording.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
 #include "emulator/viewer/replay_sources.h"
 #include "plugin/module_exports.h"
 #include "plugin/seatswap.h"

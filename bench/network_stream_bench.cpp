@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/registration.h"
-#include "emulator/network_stream/network_stream_decoder.h"
-#include "emulator/network_stream/replay_file_input.h"
-#include "emulator/replay_file/reader.h"
+#include "replay/network_stream/network_stream_decoder.h"
+#include "replay/network_stream/replay_file_input.h"
+#include "replay/file/reader.h"
 #include "tests/support/corpus.h"
 
 namespace {

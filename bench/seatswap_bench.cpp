@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -179,20 +180,38 @@ bool HasArgument(int argc, char** argv, const char* prefix) {
     return false;
 }
 
+// The display format asked for, as the library reads it: the last
+// --benchmark_format= on the command line, else BENCHMARK_FORMAT, else console.
+std::string RequestedFormat(int argc, char** argv) {
+    constexpr const char* flag = "--benchmark_format=";
+    std::string format;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) format = argv[i] + std::strlen(flag);
+    if (format.empty())
+        if (const char* environment = std::getenv("BENCHMARK_FORMAT")) format = environment;
+    return format.empty() ? "console" : format;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (HasArgument(argc, argv, "--capture-memory")) return ReportCaptureMemory();
+    // The library's help below knows only its own options.
+    if (HasArgument(argc, argv, "--help"))
+        std::printf("seatswap-bench [--capture-memory | BENCHMARK OPTIONS]\n"
+                    "  --capture-memory  report the memory a capture of a generated ten-minute replay holds, then stop\n"
+                    "  The corpus benchmarks read SEATSWAP_REPLAY_CORPUS (default ../shared/replays).\n\n");
 
     RegisterKeyframeReadBenchmarks();
     RegisterPhysicsStepBenchmarks();
     RegisterWholeRoadBenchmarks();
     RegisterNetworkStreamBenchmarks();
+    // Read before Initialize, which takes the library's flags out of argv.
+    const std::string format = RequestedFormat(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Another display format asked for: the library's own reporter, without the summary.
-    if (HasArgument(argc, argv, "--benchmark_format=") &&
-        !HasArgument(argc, argv, "--benchmark_format=console")) {
+    if (format != "console") {
         benchmark::RunSpecifiedBenchmarks();
     } else {
         SummaryReporter reporter;

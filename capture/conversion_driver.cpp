@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/seatswap.h"
+#include "plugin/variables.h"
 
 namespace {
 
@@ -125,15 +126,22 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
 // One physics step of the capture
 
 void Seatswap::SaveFrame(std::string /*eventName*/) {
-    if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) return;
+    // Leaving the replay ends a stalled capture too: left hooked, its
+    // conversion would keep takeOver_convert at 1, and the user's next 1 would
+    // be no change, lost.
     if (!game->IsInReplay()) {
         game->UnhookEvent(PhysicsStepEvent);
         Log("is unhooked");
         CVarWrapper convert = cvars->getCvar(ConvertVariable);
-        if (convert.getBoolValue()) convert.setValue(0);
+        if (convert.getBoolValue()) {
+            // The conversion is over: its game-start hook would spawn bots into whatever match came next.
+            game->UnhookEvent(GameStartEvent);
+            convert.setValue(0);
+        }
         cvars->getCvar(ReplaySaveVariable).setValue(0);
         return;
     }
+    if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) return;
     ReplayServerWrapper replay = game->GetGameEventAsReplay();
 
     // Keyframe marks, and the keyframe windows
@@ -147,8 +155,8 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
         if (cvars->getCvar(ConvertKeyframesVariable).getBoolValue()) {
             const std::int32_t keyframe = keyframes[static_cast<std::size_t>(keyframeWindowCursor)];
             const std::int32_t fps = replay.GetReplayFPS();
-            const std::int32_t windowStart = keyframe - cvars->getCvar(TimeBeforeKeyframeVariable).getIntValue() * fps;
-            const std::int32_t windowEnd = keyframe + cvars->getCvar(TimeAfterKeyframeVariable).getIntValue() * fps;
+            const std::int32_t windowStart = keyframe - IntInRange(*cvars, TimeBeforeKeyframeVariable) * fps;
+            const std::int32_t windowEnd = keyframe + IntInRange(*cvars, TimeAfterKeyframeVariable) * fps;
             const std::int32_t frame = replay.GetCurrentReplayFrame();
             // A window that starts after the replay's last frame is never reached:
             // at the end the step is captured and ends the capture, rather than
@@ -162,7 +170,7 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     }
 
     // Capture speed, set at the first step and after every fast-forward
-    const float captureSpeed = cvars->getCvar(ResolutionVariable).getFloatValue();
+    const float captureSpeed = FloatInRange(*cvars, ResolutionVariable);
     if (replay.GetGameSpeed() != captureSpeed) replay.SetGameSpeed(captureSpeed);
 
     // Score and clock
@@ -230,9 +238,22 @@ void Seatswap::SaveCar(std::int32_t carIndex) {
 
 // Full and automatic conversion
 
-void Seatswap::Convert(std::string /*oldValue*/, CVarWrapper variable) {
+void Seatswap::Convert(std::string oldValue, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
-    if (game->IsInReplay()) cvars->executeCommand("takeOver_replaySave 1", true);
+    bool capturing = false;
+    if (game->IsInReplay()) {
+        cvars->executeCommand("takeOver_replaySave 1", true);
+        capturing = cvars->getCvar(ReplaySaveVariable).getBoolValue();
+    }
+    // No capture (outside a replay, or refused for an incompatible plugin): a 1
+    // left here would make the user's next request no change, lost in silence,
+    // and a game-start hook would spawn bots into whatever match came next.
+    // Set to 1 again while it was 1 (a host that calls on every set): a
+    // conversion whose match is on its way still needs both.
+    if (!capturing && oldValue != "1") {
+        variable.setValue(0);
+        return;
+    }
     // Asked again before the match started: one hook, whatever the host does with a second.
     game->UnhookEvent(GameStartEvent);
     game->HookEvent(GameStartEvent, [this](std::string eventName) { JoinedFreeplay(std::move(eventName)); });
@@ -260,7 +281,9 @@ void Seatswap::AutoConvert(std::string /*oldValue*/, CVarWrapper variable) {
 void Seatswap::IsInReplay(std::string /*eventName*/) {
     game->SetTimeout(
         [this](GameWrapper*) {
-            cvars->getCvar(ConvertVariable).setValue(0);
+            // Only in a replay: outside one, a conversion already on its way to
+            // its match keeps the 1 its bots are waiting for.
+            if (game->IsInReplay()) cvars->getCvar(ConvertVariable).setValue(0);
             cvars->executeCommand("takeOver_convert 1", true);
         },
         AutoConvertDelay);

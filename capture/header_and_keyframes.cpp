@@ -1,10 +1,13 @@
 // The capture header: what describes the replay as a whole, and its keyframes
 // read back from the copy the host exports.
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <string>
 
 #include "capture/keyframe_search.h"
+#include "host/outside_text.h"
 #include "plugin/host_folder.h"
 #include "plugin/seatswap.h"
 
@@ -15,7 +18,10 @@ void Seatswap::OneTimeSaves() {
     mapName = game->GetCurrentMap();
     playlistId = replay.GetPlaylist().GetPlaylistId();
     replayFilePath = HostFolderText(GameWrapper::GetGaragePath()) + "/data/seatswap/current.replay";
-    Log("temporary replay saved to: " + replayFilePath);
+    Log("temporary replay saved to: " + Garage::OneLine(replayFilePath));
+    // A file left by an earlier capture would be read as this replay's if the export fails.
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(replayFilePath, ignored)) std::filesystem::remove(replayFilePath, ignored);
     replay.GetReplay().ExportReplay(replayFilePath);
     ReadKeyframes();
     replayFps = replay.GetReplayFPS();
@@ -34,7 +40,10 @@ void Seatswap::ReadKeyframes() {
     keyframeWindowCursor = 0;
     nextKeyframeCursor = 0;
     // No file here (the export failed and none was left by an earlier one): no keyframes.
-    std::ifstream file(replayFilePath, std::ios::binary);
+    // A folder opens as an empty stream here: it is no file either.
+    std::error_code ignored;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(replayFilePath, ignored)) file.open(replayFilePath, std::ios::binary);
     if (!file.is_open()) {
         Log("can't find temp file");
         return;

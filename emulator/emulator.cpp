@@ -11,6 +11,8 @@ namespace emu {
 
 Emulator::Emulator(EmulatorOptions options)
     : options_(std::move(options)), console_(cvars_), hooks_(options_.secondHook) {
+    cvars_.onError = [this](const std::string& text) { console_.error(text); };
+    cvars_.setSameValue(options_.sameValue);
     if (!options_.garageFolder.empty())
         cvars_.setPersistenceFile(options_.garageFolder / "cfg" / "persistent.cfg");
     console_.onEntry = [this](const TranscriptEntry& entry) {

@@ -18,7 +18,7 @@
 #include "emulator/events/game_clock.h"
 #include "emulator/match/match.h"
 #include "emulator/plugins/plugin_manager.h"
-#include "emulator/replay/recording.h"
+#include "emulator/recording/recording.h"
 #include "emulator/viewer/replay_viewer.h"
 #include "emulator/world/game_event.h"
 #include "host/host_interface.h"
@@ -39,6 +39,7 @@ struct EmulatorOptions {
     // Where `plugin load NAME` finds NAME's module.
     std::filesystem::path pluginFolder;
     SecondHook secondHook = SecondHook::Add;
+    SameValue sameValue = SameValue::Ignore;
     Vector2 canvasSize{1920, 1080};
     // Print every console line and log line as it happens.
     bool echo = false;

@@ -5,8 +5,8 @@
 
 #include "emulator/emulator.h"
 #include "emulator/match/open_command.h"
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
 #include "emulator/viewer/replay_sources.h"
 
 namespace emu {

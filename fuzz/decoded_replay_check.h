@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "emulator/network_stream/replay_frames.h"
+#include "replay/network_stream/replay_frames.h"
 #include "fuzz/fuzz_check.h"
 
 inline void CheckDecodedReplay(const emu::DecodedReplay& decoded) {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator/network_stream/network_stream_decoder.h"
-#include "emulator/network_stream/replay_file_input.h"
-#include "emulator/replay_file/reader.h"
+#include "replay/network_stream/network_stream_decoder.h"
+#include "replay/network_stream/replay_file_input.h"
+#include "replay/file/reader.h"
 #include "fuzz/decoded_replay_check.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "emulator/replay_file/reader.h"
-#include "emulator/replay_file/replay_facts.h"
-#include "emulator/replay_file/writer.h"
+#include "replay/file/reader.h"
+#include "replay/file/replay_facts.h"
+#include "replay/file/writer.h"
 #include "fuzz/fuzz_check.h"
 
 using emu::replay_file::EncodeReplay;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

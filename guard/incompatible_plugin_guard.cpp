@@ -39,6 +39,9 @@ void IncompatiblePluginGuard::HandleIncompatiblePlugin(const std::string& name) 
     globalCvars->log("does ask for disable");
     promptPending = true;
     globalCvars->executeCommand("togglemenu Seatswap", true);
+    // The request is refused until the user answers: left at 1, the capture
+    // command would make the user's next 1 (after "disable") no change, lost.
+    globalCvars->getCvar("takeOver_replaySave").setValue(0);
 }
 
 void IncompatiblePluginGuard::UnloadIncompatiblePlugin(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outside_text.h"
 #include "plugin/seatswap.h"
 
 namespace {
@@ -138,7 +139,7 @@ void Seatswap::DrawHud(CanvasWrapper canvas) {
 
     if (!SpectatedCarNamed(*this)) return;
     const auto spectated = static_cast<std::size_t>(spectatedCar);
-    DrawText(canvas, screen, carNames[spectated], carTeams[spectated] == 0 ? Team0Blue : Team1Orange,
+    DrawText(canvas, screen, Garage::ShortLabel(carNames[spectated]), carTeams[spectated] == 0 ? Team0Blue : Team1Orange,
              screen.At(650, 920));
 
     DrawControlLabel(canvas);

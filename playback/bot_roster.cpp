@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "host/outside_text.h"
 #include "plugin/seatswap.h"
+#include "plugin/variables.h"
 
 // Spawning the bots
 
@@ -23,7 +25,7 @@ void Seatswap::SpawnBots(std::string /*oldValue*/, CVarWrapper variable) {
             game->GetCurrentGameState().SetbRandomizedBotLoadouts(0);
             server.SpawnBot(carBodies[static_cast<std::size_t>(i)], carNames[static_cast<std::size_t>(i)]);
         }
-        for (const std::string& name : carNames) Log(name);
+        for (const std::string& name : carNames) Log(Garage::OneLine(name));
 
         server.GetCars().Get(spectatedCar + 1).SetHidden2(1);
         cvars->executeCommand(
@@ -36,6 +38,11 @@ void Seatswap::SpawnBots(std::string /*oldValue*/, CVarWrapper variable) {
             cvars->getCvar("takeOver_convert").setValue(0);
             cvars->getCvar("takeOver_openReplay").setValue(0);
         }
+    } else if (!cvars->getCvar("takeOver_replaySave").getBoolValue()) {
+        // The match the request waited for is gone (or never was): the request is
+        // over, and a 1 left would make the user's next one no change, lost.
+        EndRequest(*cvars, "takeOver_convert");
+        EndRequest(*cvars, "takeOver_openReplay");
     }
     cvars->getCvar("takeOver_botSpawn").setValue(0);
 }

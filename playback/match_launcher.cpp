@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/outside_text.h"
 #include "plugin/seatswap.h"
+#include "plugin/variables.h"
 
 namespace {
 
@@ -51,17 +53,29 @@ void Seatswap::StartPrivateMatch(std::string /*oldValue*/, CVarWrapper variable)
                                       "_TA?Offline?Gametags=noDemolish,UnlimitedTime" + extraGametags + "'",
                                   true);
         } else {
-            Log("private match not opened: the map name holds characters a map name cannot have: " + mapName);
+            Log("private match not opened: the map name holds characters a map name cannot have: " +
+                Garage::OneLine(mapName));
+            // No match will start: the conversion or reopening that asked for it is over.
+            game->UnhookEvent(GameStartEvent);
+            EndRequest(*cvars, "takeOver_convert");
+            EndRequest(*cvars, "takeOver_openReplay");
         }
     }
     cvars->getCvar("takeOver_privateMatch").setValue(0);
 }
 
 void Seatswap::OpenReplay(std::string /*oldValue*/, CVarWrapper variable) {
-    if (!variable.getBoolValue() || !headerCaptured) return;
+    if (!variable.getBoolValue()) return;
+    // Nothing to open: left at 1, the request after the next capture would be no change, lost.
+    if (!headerCaptured) {
+        variable.setValue(0);
+        return;
+    }
     // Stops a running playback at its next physics step.
     cvars->getCvar("takeOver_controllGame").setValue(0);
     cvars->executeCommand("takeOver_privateMatch 1", true);
+    // The launcher refused to open the match and ended the request: nothing to wait for.
+    if (!variable.getBoolValue()) return;
     game->HookEvent(GameStartEvent, [this](std::string eventName) { JoinedFreeplay(std::move(eventName)); });
     // takeOver_openReplay stays 1: the bot spawner reads it, then resets it.
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugin/seatswap.h"
+#include "plugin/variables.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ void Seatswap::Skip(std::string /*oldValue*/, CVarWrapper variable) {
     if (PlaybackRuns(*game, *cvars)) {
         forceBall = true;
         const std::int32_t old = currentStep;
-        const float seconds = variable.getFloatValue();
+        const float seconds = FloatInRange(*cvars, "takeOver_skip");
         const std::int32_t base = old <= WrapBackZoneEnd && seconds < 0 ? playbackLength - LookAhead : old;
         currentStep = static_cast<std::int32_t>(static_cast<float>(base) + seconds * static_cast<float>(StepsPerSecond));
 
         // Stop at the start of a keyframe sequence that lies between.
-        const std::int32_t lead = StepsPerSecond * cvars->getCvar("takeOver_timeBeforKeyframe").getIntValue();
+        const std::int32_t lead = StepsPerSecond * IntInRange(*cvars, "takeOver_timeBeforKeyframe");
         for (const std::int32_t keyframeStep : keyframeCaptureIndices) {
             const std::int32_t candidate = keyframeStep - lead;
             if (candidate > old && candidate < currentStep) currentStep = candidate;

@@ -14,6 +14,7 @@ const std::string PhysicsStep = "Function TAGame.EngineShare_TA.EventPostPhysics
 const std::string GoalReplayBegin = "Function GameEvent_Soccar_TA.ReplayPlayback.BeginState";
 const std::string GoalReplayEnd = "Function GameEvent_Soccar_TA.ReplayPlayback.EndState";
 const std::string ControllGameVariable = "takeOver_controllGame";
+const std::string ReplaySaveVariable = "takeOver_replaySave";
 const std::string TakeOverVariable = "takeOver_takeOver";
 const std::string PauseVariable = "takeOver_pause";
 const std::string InputToUnpauseVariable = "takeOver_inputToUnpause";
@@ -49,7 +50,10 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
     // A store that cannot serve the playback (a capture without cars, or one
     // shorter than the bots were spawned for) counts as no capture.
     if (!game->IsInGame() || !headerCaptured || game->IsInFreeplay() || !StoreHoldsPlayback(*this, 0)) {
-        game->UnhookEvent(PhysicsStep);
+        // The physics-step hook is the capture's while one runs: removed, the
+        // capture would stay flagged as running with nothing capturing, and
+        // every later request would be no change, lost.
+        if (!cvars->getCvar(ReplaySaveVariable).getBoolValue()) game->UnhookEvent(PhysicsStep);
         cvars->getCvar(ControllGameVariable).setValue(0);
         return;
     }

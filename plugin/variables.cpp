@@ -1,6 +1,12 @@
 // The plugin's console variables and its default key bindings.
 
+#include "plugin/variables.h"
+
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "plugin/seatswap.h"
@@ -70,12 +76,42 @@ const std::array<const char*, 12> defaultBindings = {
     "bind B 'toggle takeOver_pause 1 0'",
 };
 
+const VariableRow& RowOf(const std::string& name) {
+    for (const VariableRow& row : variableTable)
+        if (name == row.name) return row;
+    // Only names of the table are asked for.
+    return variableTable.front();
+}
+
 }  // namespace
+
+float FloatInRange(CVarManagerWrapper& cvars, const std::string& name) {
+    const VariableRow& row = RowOf(name);
+    const float value = cvars.getCvar(name).getFloatValue();
+    if (std::isfinite(value)) return std::clamp(value, row.min, row.max);
+    float fallback = 0;
+    std::from_chars(row.defaultValue, row.defaultValue + std::strlen(row.defaultValue), fallback);
+    return fallback;
+}
+
+std::int32_t IntInRange(CVarManagerWrapper& cvars, const std::string& name) {
+    const VariableRow& row = RowOf(name);
+    return std::clamp(cvars.getCvar(name).getIntValue(), static_cast<std::int32_t>(row.min),
+                      static_cast<std::int32_t>(row.max));
+}
+
+void EndRequest(CVarManagerWrapper& cvars, const std::string& name) {
+    CVarWrapper variable = cvars.getCvar(name);
+    if (variable.getBoolValue()) variable.setValue(0);
+}
 
 void Seatswap::RegisterVariables() {
     for (const VariableRow& row : variableTable) {
         CVarWrapper variable = cvars->registerCvar(row.name, row.defaultValue, row.description, row.listed, true,
                                                    row.min, true, row.max, row.persistent);
+        // Loaded again while a capture or playback ran: nothing runs now, and a
+        // command left at 1 would make the user's next 1 no change, lost.
+        if (row.handler != nullptr && !row.persistent && variable.getFloatValue() != 0.0f) variable.setValue(0);
         if (row.handler != nullptr) {
             variable.addOnValueChanged([this, handler = row.handler](std::string oldValue, CVarWrapper changed) {
                 (this->*handler)(std::move(oldValue), changed);

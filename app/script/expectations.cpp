@@ -22,13 +22,6 @@ std::string Shown(double value) {
 std::string Point(double x, double y) { return "(" + Shown(x) + ", " + Shown(y) + ")"; }
 std::string Point(double x, double y, double z) { return "(" + Shown(x) + ", " + Shown(y) + ", " + Shown(z) + ")"; }
 
-std::string WhereTheGameIs(emu::Emulator& emulator) {
-    if (emulator.isInReplay()) return "in the replay viewer";
-    if (emulator.isInFreeplay()) return "in free play";
-    if (emulator.isInGame()) return "in a match";
-    return "in the menus (no game event)";
-}
-
 // The last few entries, for telling what was found instead.
 std::string LastOf(const std::vector<std::string>& lines, std::size_t count) {
     if (lines.empty()) return "none at all";
@@ -360,6 +353,13 @@ const Expectation* FormOf(const Words& w, std::string& problem) {
 bool IsNot(const Words& w) { return !w.empty() && w[0] == "not"; }
 
 }  // namespace
+
+std::string WhereTheGameIs(emu::Emulator& emulator) {
+    if (emulator.isInReplay()) return "in the replay viewer";
+    if (emulator.isInFreeplay()) return "in free play";
+    if (emulator.isInGame()) return "in a match";
+    return "in the menus (no game event)";
+}
 
 std::vector<ExpectationForm> ExpectationForms() {
     std::vector<ExpectationForm> forms{{"not ...", "any expectation below, negated (expect not log \"TEXT\")"}};

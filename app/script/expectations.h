@@ -15,6 +15,9 @@ struct ExpectationForm {
     std::string what;
 };
 
+// "in the replay viewer", "in free play", "in a match" or "in the menus (no game event)".
+std::string WhereTheGameIs(emu::Emulator& emulator);
+
 // Every form, in the order help lists them.
 std::vector<ExpectationForm> ExpectationForms();
 

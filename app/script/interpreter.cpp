@@ -37,13 +37,6 @@ std::string ErrorSince(emu::Emulator& emulator, std::size_t from) {
     return {};
 }
 
-std::string WhereTheGameIs(emu::Emulator& emulator) {
-    if (emulator.isInReplay()) return "in the replay viewer";
-    if (emulator.isInFreeplay()) return "in free play";
-    if (emulator.isInGame()) return "in a match";
-    return "in the menus (no game event)";
-}
-
 // Directives
 
 struct Directive {

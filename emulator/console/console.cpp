@@ -1,6 +1,7 @@
 #include "emulator/console/console.h"
 
 #include "emulator/console/command_line.h"
+#include "host/outside_text.h"
 
 namespace emu {
 
@@ -100,6 +101,9 @@ void Console::runCommand(const std::string& command, Owner caller) {
 }
 
 void Console::add(TranscriptEntry::Kind kind, Owner owner, std::string text) {
+    // The host's own messages carry names from files and typed lines: one line each, whatever they hold.
+    if (owner == 0 && (kind == TranscriptEntry::Kind::Log || kind == TranscriptEntry::Kind::Error))
+        text = Garage::OneLine(text);
     transcript_.push_back({kind, owner, std::move(text)});
     if (onEntry) onEntry(transcript_.back());
 }

@@ -7,21 +7,25 @@
 #include <utility>
 
 #include "emulator/console/command_line.h"
+#include "host/outside_text.h"
 
 namespace emu {
 
 // Conversions
 
 namespace {
-std::optional<float> ParseNumber(const std::string& text) {
+// The number a text begins with; with `whole`, only when nothing but blanks follows it.
+std::optional<float> ParseNumber(const std::string& text, bool whole = false) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     while (begin < end && *begin == ' ') ++begin;
     if (begin < end && *begin == '+') ++begin;
     float value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
+    auto [stop, error] = std::from_chars(begin, end, value);
     if (error != std::errc() || stop == begin) return std::nullopt;
     if (!std::isfinite(value)) return std::nullopt;
+    while (whole && stop < end && *stop == ' ') ++stop;
+    if (whole && stop != end) return std::nullopt;
     return value;
 }
 
@@ -56,10 +60,18 @@ CvarId CvarRegistry::registerCvar(Owner owner, CvarDefinition definition) {
     Cvar cvar;
     cvar.id = cvars_.size() + 1;
     cvar.owner = owner;
-    cvar.value = clamped(definition, definition.defaultValue);
+    cvar.value = inRange(definition, definition.defaultValue).value_or(definition.defaultValue);
     if (definition.persistent) {
-        if (auto saved = savedValues_.find(definition.name); saved != savedValues_.end())
-            cvar.value = clamped(definition, saved->second);
+        if (auto saved = savedValues_.find(definition.name); saved != savedValues_.end()) {
+            if (auto value = inRange(definition, saved->second)) {
+                cvar.value = *value;
+            } else {
+                report(persistenceFile_.filename().string() + ": " + definition.name + " \"" +
+                       Garage::OneLine(saved->second) + "\" is not a number: skipped, the default " +
+                       cvar.value + " stands");
+                savedValues_.erase(saved);
+            }
+        }
     }
     cvar.number = CvarFloat(cvar.value);
     cvar.definition = std::move(definition);
@@ -94,32 +106,47 @@ void CvarRegistry::removeHandlersOf(Owner owner) {
         std::erase_if(list, [owner](const Handler& h) { return h.owner == owner; });
 }
 
-void CvarRegistry::set(CvarId id, const std::string& value) {
-    if (get(id) == nullptr) return;
+bool CvarRegistry::set(CvarId id, const std::string& value) {
+    if (get(id) == nullptr) return false;
     Cvar& cvar = cvars_[id - 1];
-    std::string newValue = clamped(cvar.definition, value);
-    if (newValue == cvar.value) return;
-    std::string oldValue = std::exchange(cvar.value, std::move(newValue));
-    cvar.number = CvarFloat(cvar.value);
-    if (cvar.definition.persistent) {
-        savedValues_[cvar.definition.name] = cvar.value;
-        savePersistent();
+    std::optional<std::string> newValue = inRange(cvar.definition, value);
+    if (!newValue) {
+        report(cvar.definition.name + ": \"" + Garage::OneLine(value) + "\" is not a number; it stays " + cvar.value);
+        return false;
+    }
+    std::string oldValue = cvar.value;
+    if (*newValue == cvar.value) {
+        if (sameValue_ == SameValue::Ignore) return true;
+    } else {
+        cvar.value = std::move(*newValue);
+        cvar.number = CvarFloat(cvar.value);
+        if (cvar.definition.persistent) {
+            savedValues_[cvar.definition.name] = cvar.value;
+            savePersistent();
+        }
     }
     // A copy: a handler may attach further handlers while we call them.
     auto it = handlers_.find(id);
-    if (it == handlers_.end()) return;
+    if (it == handlers_.end()) return true;
     const std::vector<Handler> toCall = it->second;
     for (const Handler& h : toCall) h.handler(oldValue, id);
+    return true;
 }
 
-// Ranges: a number outside the range becomes the bound it passed; text that
-// is no number is kept as typed (it reads as 0).
-std::string CvarRegistry::clamped(const CvarDefinition& definition, const std::string& value) const {
-    const auto number = ParseNumber(value);
-    if (!number) return value;
+// Ranges: a number outside the range becomes the bound it passed; a variable
+// with a range keeps nothing but a finite number, since text or infinity
+// would read as 0 or as a number no range allows.
+std::optional<std::string> CvarRegistry::inRange(const CvarDefinition& definition, const std::string& value) const {
+    if (!rangesEnforced_ || (!definition.hasMin && !definition.hasMax)) return value;
+    const auto number = ParseNumber(value, true);
+    if (!number) return std::nullopt;
     if (definition.hasMin && *number < definition.min) return FormatBound(definition.min);
     if (definition.hasMax && *number > definition.max) return FormatBound(definition.max);
     return value;
+}
+
+void CvarRegistry::report(const std::string& text) const {
+    if (onError) onError(text);
 }
 
 // Persistence: one line per variable, `name "value"`, rewritten on every change.
@@ -129,24 +156,41 @@ void CvarRegistry::loadPersistent() {
     if (persistenceFile_.empty()) return;
     std::ifstream in(persistenceFile_);
     std::string line;
+    int number = 0;
     while (std::getline(in, line)) {
+        ++number;
         const auto words = SplitWords(line);
-        if (words.size() == 2) savedValues_[words[0]] = words[1];
+        if (words.size() == 2) {
+            savedValues_[words[0]] = words[1];
+        } else if (!words.empty()) {
+            report(persistenceFile_.filename().string() + " line " + std::to_string(number) +
+                   " is not NAME \"VALUE\": skipped");
+        }
     }
 }
 
+// The new file is written whole beside the old one and replaces it only when
+// every write, the flush and the close succeeded: a full disk keeps the old one.
 void CvarRegistry::savePersistent() const {
     if (persistenceFile_.empty()) return;
     std::error_code error;
     std::filesystem::create_directories(persistenceFile_.parent_path(), error);
     const auto temporary = std::filesystem::path(persistenceFile_).concat(".tmp");
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return;
-        for (const auto& [name, value] : savedValues_) out << name << " \"" << value << "\"\n";
-        if (!out) return;
+        if (out) {
+            for (const auto& [name, value] : savedValues_) out << name << " \"" << value << "\"\n";
+            out.flush();
+            out.close();
+            written = !out.fail();
+        }
     }
-    std::filesystem::rename(temporary, persistenceFile_, error);
+    if (written) std::filesystem::rename(temporary, persistenceFile_, error);
+    if (written && !error) return;
+    std::filesystem::remove(temporary, error);
+    report("cannot save " + Garage::OneLine(persistenceFile_.string()) +
+           " (disk full or not writable): the settings saved before are kept, this change lasts until the host quits");
 }
 
 }  // namespace emu

@@ -45,11 +45,23 @@ bool CvarBool(const std::string& text);
 // The int of a float value, as CvarInt reads it.
 int CvarIntOf(float value);
 
+// What the host does when a variable is set to the value it already holds:
+// nothing (Ignore), or call its change handlers all the same (Call).
+enum class SameValue { Ignore, Call };
+
 class CvarRegistry {
 public:
     using ChangeHandler = std::function<void(const std::string& oldValue, CvarId)>;
 
-    // Persistent values are kept in this file; empty: nothing is kept.
+    // Where refused values and failed saves are reported, one line each.
+    std::function<void(const std::string&)> onError;
+
+    void setSameValue(SameValue mode) { sameValue_ = mode; }
+    // Off: values are kept as typed, as by a host that does not enforce ranges (tests of the plugin).
+    void setRangesEnforced(bool enforced) { rangesEnforced_ = enforced; }
+
+    // Persistent values are kept in this file; empty: nothing is kept. A line
+    // that is not `name "value"` is reported and skipped.
     void setPersistenceFile(std::filesystem::path file);
 
     // A second registration of a name keeps the first variable and its value.
@@ -62,17 +74,20 @@ public:
     // Forgets the handlers a plugin attached (its variables and values stay).
     void removeHandlersOf(Owner owner);
 
-    // Sets the value, clamped into the variable's range. A value equal to the
-    // current one is no change; a change calls every handler with the old text
-    // before this returns, also when it happens inside another handler.
-    void set(CvarId id, const std::string& value);
+    // Sets the value, clamped into the variable's range; a variable with a range
+    // refuses a value that is not a finite number (reported; false). A value
+    // equal to the current one is no change (unless SameValue::Call); a change
+    // calls every handler with the old text before this returns, also when it
+    // happens inside another handler.
+    bool set(CvarId id, const std::string& value);
 
 private:
     struct Handler {
         Owner owner;
         ChangeHandler handler;
     };
-    std::string clamped(const CvarDefinition& definition, const std::string& value) const;
+    std::optional<std::string> inRange(const CvarDefinition& definition, const std::string& value) const;
+    void report(const std::string& text) const;
     void loadPersistent();
     void savePersistent() const;
 
@@ -80,6 +95,8 @@ private:
     std::map<CvarId, std::vector<Handler>> handlers_;
     std::filesystem::path persistenceFile_;
     std::map<std::string, std::string> savedValues_;
+    SameValue sameValue_ = SameValue::Ignore;
+    bool rangesEnforced_ = true;
 };
 
 }  // namespace emu

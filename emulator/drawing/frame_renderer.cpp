@@ -11,6 +11,7 @@
 #include "emulator/drawing/geometry_batch.h"
 #include "emulator/drawing/imgui_overlay.h"
 #include "emulator/drawing/text_font.h"
+#include "host/outside_text.h"
 
 namespace emu {
 
@@ -205,7 +206,7 @@ void FrameRenderer::drawWorld(const Scene& scene) {
     for (const SceneCar& car : scene.cars) {
         if (car.hidden || car.name.empty()) continue;
         const SDL_FPoint centre = view.at(car.location.X, car.location.Y);
-        text_->draw(batch, car.name, centre.x + nameOffset, centre.y - carNameSize / 2,
+        text_->draw(batch, Garage::ShortLabel(car.name), centre.x + nameOffset, centre.y - carNameSize / 2,
                     {carNameSize, carNameSize, mix(teamColor(car.team), {255, 255, 255, 255}, 0.7f), true});
     }
     batch.flush();

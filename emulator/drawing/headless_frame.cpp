@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "emulator/drawing/png_file.h"
+
 namespace emu {
 
 HeadlessFrame::HeadlessFrame(Vector2 size) {
@@ -46,7 +48,7 @@ bool HeadlessFrame::writePng(const std::filesystem::path& file) const {
     // costs several times the time for hardly a smaller file.
     stbi_write_force_png_filter = 0;
     stbi_write_png_compression_level = 1;
-    return stbi_write_png(file.string().c_str(), surface_->w, surface_->h, 4, surface_->pixels, surface_->pitch) != 0;
+    return WritePngFile(file, surface_->w, surface_->h, surface_->pixels, surface_->pitch);
 }
 
 }  // namespace emu

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 
-#include "emulator/network_stream/network_stream_decoder.h"
-#include "emulator/network_stream/replay_file_input.h"
-#include "emulator/replay_file/playlist_inference.h"
+#include "replay/network_stream/network_stream_decoder.h"
+#include "replay/network_stream/replay_file_input.h"
+#include "replay/file/playlist_inference.h"
 #include "emulator/viewer/replay_sources.h"
 
 namespace emu {

@@ -6,12 +6,12 @@
 #include <iterator>
 #include <map>
 
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
-#include "emulator/replay_file/playlist_inference.h"
-#include "emulator/replay_file/reader.h"
-#include "emulator/replay_file/replay_composer.h"
-#include "emulator/replay_file/writer.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
+#include "replay/file/playlist_inference.h"
+#include "replay/file/reader.h"
+#include "replay/file/replay_composer.h"
+#include "replay/file/writer.h"
 
 namespace emu {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "emulator/replay/recording.h"
-#include "emulator/replay_file/replay_facts.h"
+#include "emulator/recording/recording.h"
+#include "replay/file/replay_facts.h"
 #include "emulator/viewer/replay_viewer.h"
 
 namespace emu {

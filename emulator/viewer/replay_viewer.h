@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "emulator/replay/recording.h"
-#include "emulator/replay/replay_timeline.h"
+#include "emulator/recording/recording.h"
+#include "emulator/recording/replay_timeline.h"
 #include "emulator/world/game_event.h"
 
 namespace emu {

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -163,6 +164,18 @@ TEST(GarageEmuDemoTest, TheBuiltInReplayIsConvertedTakenOverAndPictured) {
             << picture;
 }
 
+TEST(GarageEmuDemoTest, APictureCutShortByAFullDiskStopsTheDemo) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    ProgramRun program;
+    std::filesystem::create_directories(program.folder.path() / "pictures");
+    std::filesystem::create_symlink("/dev/full", program.folder.path() / "pictures" / "01-replay-viewer.png");
+    const Finished finished = program.garageEmu({"demo", "--out", "pictures"});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(LineCount(finished.err), 1) << finished.err;
+    EXPECT_THAT(finished.err, HasSubstr("cannot write pictures/01-replay-viewer.png"));
+    EXPECT_FALSE(std::filesystem::exists(program.folder.path() / "pictures" / "02-playback.png"));
+}
+
 TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
     SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     ProgramRun program;
@@ -173,6 +186,23 @@ TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
     EXPECT_THAT(finished.out, HasSubstr("bots: Gutbuster, Buzz, Poncho, Marley, Middy, Caveman, Stinger, Tex"));
     EXPECT_THAT(finished.out, HasSubstr("took Gutbuster's car over at"));
     EXPECT_THAT(finished.out, HasSubstr("keyframes       none"));
+}
+
+TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const std::string name = "002c.replay";
+    const auto file = seatswap::test::ReplayCorpus() / name;
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << name << " is not in the corpus";
+    const auto expected = nlohmann::json::parse(ReadFile(seatswap::test::ReplayCorpus() / "expected.json"));
+    const auto& facts = expected.at("files").at(name);
+    const int seconds = facts.at("userTickFrames").at(0).get<int>() / static_cast<int>(facts.at("recordFps").get<double>());
+    char keyframe[16];
+    std::snprintf(keyframe, sizeof keyframe, "%d:%02d", seconds / 60, seconds % 60);
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"demo", "--out", "pictures", "--replay", file.string()});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_THAT(finished.out, testing::ContainsRegex(std::string("skipped to [0-9]+:[0-9][0-9], [0-9]+ s before the keyframe at ") + keyframe));
+    EXPECT_THAT(finished.out, Not(HasSubstr("short of the keyframe")));
 }
 
 // Scripts

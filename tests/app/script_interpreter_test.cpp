@@ -205,6 +205,19 @@ const DirectiveCase DirectiveCases[] = {
      {"plugin-stand-in floorgauge", "open-default-replay", "takeOver_replaySave 1"},
      "click \"Seatswap\" \"do not disable floorgauge\"", "",
      [](emu::Emulator& e, auto&) { return e.cvar("takeOver_replaySave") == "0" && !e.isMenuOpen("Seatswap"); }},
+    {"AButtonIsPickedByItsKindNotWhereItsLabelFirstShows",
+     {"plugin-stand-in floorgauge", "open-default-replay", "takeOver_replaySave 1"},
+     "click \"Seatswap\" button \"disable floorgauge\"", "",
+     [](emu::Emulator& e, auto&) { return !e.plugins().isLoaded("floorgauge") && !e.isMenuOpen("Seatswap"); }},
+    {"ACheckboxIsPickedByItsKind",
+     {"plugin-stand-in floorgauge", "open-default-replay", "takeOver_replaySave 1"},
+     "click \"Seatswap\" checkbox \"do not ask again for disabling incompatible plugins\"", "",
+     [](emu::Emulator& e, auto&) { return e.cvar("takeOver_doNotAskForDisableOfIncompatiblePlugins") == "1"; }},
+    {"ALabelOfAnotherKindIsNotClicked",
+     {"plugin-stand-in floorgauge", "open-default-replay", "takeOver_replaySave 1"},
+     "click \"Seatswap\" checkbox \"disable floorgauge\"",
+     "expected the window \"Seatswap\" to show a checkbox \"disable floorgauge\"; found the open windows \"Seatswap\"",
+     [](emu::Emulator& e, auto&) { return e.plugins().isLoaded("floorgauge"); }},
     {"AScreenshotGoesToThePictureFolder", {"open-default-replay"}, "screenshot shots/viewer.png", "",
      [](emu::Emulator&, const std::filesystem::path& pictures) {
          return std::filesystem::file_size(pictures / "shots/viewer.png") > 1000;
@@ -217,6 +230,16 @@ const DirectiveCase DirectiveCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Directives, DirectiveTest, testing::ValuesIn(DirectiveCases),
                          [](const auto& info) { return info.param.name; });
+
+// stb's writer does not check its writes: a picture cut short by a full disk
+// (here a link to /dev/full, where every write fails) must fail its line.
+TEST_F(InterpreterTest, AScreenshotOnAFullDiskFailsTheLine) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    RunAll({"open-default-replay"});
+    std::filesystem::create_symlink("/dev/full", pictures.path() / "full.png");
+    EXPECT_THAT(Run("screenshot full.png"), HasSubstr("could not write the picture"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(pictures.path() / "full.png")));
+}
 
 // Expectations: what holds passes; what does not says what was expected and what was found.
 

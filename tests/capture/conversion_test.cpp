@@ -82,13 +82,15 @@ TEST_F(ConversionTest, AFullConversionOpensTheMatchOnTheReplaysMapAndModeAndSpaw
     EXPECT_EQ(linesSent("takeOver_controllGame 1"), 1);
 }
 
-TEST_F(ConversionTest, ConvertOutsideAReplayCapturesNothingButWaitsForTheNextMatch) {
+TEST_F(ConversionTest, ConvertOutsideAReplayCapturesNothingAndIsSetBack) {
     host->console("takeOver_convert 1");
     EXPECT_THAT(host.pluginLines(), IsEmpty());
     EXPECT_THAT(host.pluginLog(), IsEmpty());
     EXPECT_FALSE(plugin().headerCaptured);
-    EXPECT_EQ(host->events().count(GameStart), 1);
-    EXPECT_EQ(host->cvar("takeOver_convert"), "1");
+    // Refused: set back, so that the same line typed later in the viewer is a
+    // change, and no hook left to spawn bots into the next match.
+    EXPECT_EQ(host->events().count(GameStart), 0);
+    EXPECT_EQ(host->cvar("takeOver_convert"), "0");
 }
 
 // Automatic conversion

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "emulator/emulator.h"
-#include "emulator/replay_file/replay_composer.h"
-#include "emulator/replay_file/writer.h"
+#include "replay/file/replay_composer.h"
+#include "replay/file/writer.h"
 #include "emulator/viewer/replay_viewer.h"
 
 namespace seatswap::test {

@@ -102,7 +102,8 @@ TEST_F(GuardTest, ACaptureRequestInTheViewerWaitsForTheUsersAnswer) {
     host.forgetTranscript();
     host->console("takeOver_replaySave 1");
     EXPECT_THAT(host.pluginLog(), ElementsAre("found incompatiable plugin", "does ask for disable"));
-    EXPECT_EQ(host->cvar("takeOver_replaySave"), "1");
+    // Refused until the user answers: set back, so that the next request is a change and is heard.
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
     EXPECT_FALSE(host.seatswap().headerCaptured);
     EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
 }
@@ -171,7 +172,7 @@ TEST_F(MenuPromptTest, DisablingThePluginUnloadsItAndLeavesTheRequestToTheUser) 
     EXPECT_THAT(host.pluginLog(), ElementsAre("floorgauge was disabled by Seatswap"));
     EXPECT_FALSE(guard().promptPending);
     EXPECT_FALSE(isLoaded("floorgauge"));
-    EXPECT_EQ(host->cvar("takeOver_replaySave"), "1");
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0") << "the user's next request is a change";
 }
 
 TEST_F(MenuPromptTest, KeepingThePluginWithdrawsTheRequest) {

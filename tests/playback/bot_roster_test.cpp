@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/playback/playback_fixture.h"
 
 using testing::ElementsAre;
@@ -67,11 +69,19 @@ TEST_F(BotRosterTest, ABotSpawnByHandStartsNoPlayback) {
     EXPECT_EQ(host->cvar("takeOver_controllGame"), "0");
 }
 
+// A whole conversion: takeOver_convert 1 typed in a match is refused and set
+// back, so only a conversion on its way to its match holds it at 1.
 TEST_F(BotRosterTest, AfterAConversionPlaybackStartsTwoSecondsLater) {
-    LoadCapture();
-    EnterMatch();
+    ASSERT_TRUE(host.loadSeatswap());
+    host->openDefaultReplay();
+    host->console("takeOver_resolution 20");
     host->console("takeOver_convert 1");
-    host->console("takeOver_botSpawn 1");
+    const auto botsSpawned = [this] {
+        const auto lines = host.pluginLines();
+        return std::find(lines.begin(), lines.end(), "takeOver_botSpawn 1") != lines.end();
+    };
+    for (int i = 0; i < 20000 && !botsSpawned(); ++i) host->steps(1);
+    ASSERT_TRUE(botsSpawned());
     EXPECT_EQ(host->cvar("takeOver_convert"), "0");
     EXPECT_EQ(host->cvar("takeOver_openReplay"), "0");
 

@@ -117,11 +117,11 @@ TEST_F(LauncherTest, BeforeAnyCaptureNothingIsSentAndTheCommandResets) {
     EXPECT_EQ(plugin().gameModeName, "");
 }
 
-TEST_F(LauncherTest, OpenReplayBeforeAnyCaptureDoesNothingAndStaysSet) {
+TEST_F(LauncherTest, OpenReplayBeforeAnyCaptureDoesNothingAndIsSetBack) {
     host->console("takeOver_openReplay 1");
     EXPECT_THAT(host.pluginLines(), IsEmpty());
     EXPECT_THAT(host->hookCalls(), Not(Contains("hook " + std::string(emu::GameStartEvent))));
-    EXPECT_EQ(host->cvar("takeOver_openReplay"), "1");
+    EXPECT_EQ(host->cvar("takeOver_openReplay"), "0");
 }
 
 // The match the command opens

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/network_stream/network_stream_decoder.h"
-#include "emulator/replay/scenario.h"
-#include "tests/emulator/network_stream/synthetic_match.h"
+#include "replay/network_stream/network_stream_decoder.h"
+#include "emulator/recording/scenario.h"
+#include "tests/replay/network_stream/synthetic_match.h"
 
 namespace {
 

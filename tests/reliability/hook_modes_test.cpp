@@ -80,6 +80,7 @@ TEST_P(HookModesTest, AutomaticConversionSwitchedOnTwiceConvertsAReplayOnce) {
 }
 
 TEST_P(HookModesTest, AConversionAskedForAgainWaitsForTheMatchOnce) {
+    OpenReplay(*host, TwoCars());
     host->console("takeOver_convert 1");
     host->console("takeOver_convert 0");
     host->console("takeOver_convert 1");

@@ -3,7 +3,8 @@
 // started, stalled and restarted, matches, free play, the plugin unloaded and
 // loaded again, navigation, take-over and hand-back, canvas frames at odd
 // sizes. After every host callback the capture store and the playback state
-// must hold what their readers rely on.
+// must hold what their readers rely on, and after the sequence a conversion
+// and a reopening asked for by the user still reach a match and a playback.
 //
 // SEATSWAP_RANDOM_SEED (default 1) and SEATSWAP_RANDOM_SEQUENCES (default 200)
 // choose the sequences; a failure prints the seed and the shortest sequence
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
 #include "emulator/viewer/replay_sources.h"
 #include "tests/reliability/store_checks.h"
 #include "tests/support/corpus.h"
@@ -352,6 +354,7 @@ public:
             Apply(actions_[i]);
             Check("after the action");
         }
+        if (!failure_) CheckLiveness();
         running = {};
         return failure_;
     }
@@ -408,6 +411,44 @@ private:
                 }
                 break;
         }
+    }
+
+    // Whatever the sequence did, no request of the user is swallowed: one who
+    // goes to the replay viewer and asks for a conversion gets a capture and
+    // then a match, and one who asks to open the capture again gets a playback.
+    void CheckLiveness() {
+        at_ = actions_.size();
+        emu::Emulator& host = *host_;
+        const auto fail = [this](const std::string& what) { failure_ = "liveness, after the last action: " + what; };
+        if (host.plugins().instance("seatswap") == nullptr && !host_.loadSeatswap()) return fail("seatswap did not load");
+        // What the sequence set going (a click the next frames handle, a match
+        // loading, bots on their way) runs its course first: the user waits for
+        // it before going to the viewer.
+        StepOneByOne(10, [] { return false; });
+        StepOneByOne(1200, [&host] { return host.clock().pending() == 0; });
+        if (failure_) return;
+        // The user answers the incompatible plugin by unloading it.
+        host.console("plugin unload floorgauge");
+        // To the viewer through the menus, as in the game: whatever runs sees the game left.
+        host.leaveGame();
+        StepOneByOne(1, [] { return false; });
+        const ReplaySource& source = Replays().front();
+        host.openRecording(source.recording, source.exporter);
+        host.console("takeOver_convert 1");
+        if (host.cvar("takeOver_replaySave") != "1") return fail("takeOver_convert 1 in the replay viewer started no capture");
+        // The capture runs at the capture speed the sequence left, down to 0.01: the budget follows it.
+        const double speed = std::max(static_cast<double>(emu::CvarFloat(host.cvar("takeOver_resolution"))), 0.01);
+        const int captureSteps = static_cast<int>(120.0 * 8.0 / speed) + 1200;
+        StepOneByOne(captureSteps, [&host] { return host.match() != nullptr; });
+        if (failure_) return;
+        if (host.match() == nullptr) return fail("takeOver_convert 1 captured, but no match opened");
+        const auto playing = [&host] { return host.cvar("takeOver_controllGame") == "1" && host.match() != nullptr; };
+        StepOneByOne(1200, playing);
+        if (failure_) return;
+        if (!playing()) return fail("takeOver_convert 1 opened a match, but no playback started");
+        host.console("takeOver_openReplay 1");
+        StepOneByOne(1200, playing);
+        if (!failure_ && !playing()) fail("takeOver_openReplay 1 with a capture in memory started no playback");
     }
 
     // One step at a time, so timeouts and frames are checked as they happen.

@@ -26,8 +26,18 @@ inline emu::SecondHook SecondHookOfEnvironment() {
     throw std::invalid_argument("SEATSWAP_SECOND_HOOK must be add or replace, not " + std::string(mode));
 }
 
+// What a set to the value a variable already holds does in the host the tests run:
+// SEATSWAP_SAME_VALUE "ignore" (the default) or "call" (the change handlers run all the same).
+inline emu::SameValue SameValueOfEnvironment() {
+    const char* mode = std::getenv("SEATSWAP_SAME_VALUE");
+    if (mode == nullptr || *mode == '\0' || std::string(mode) == "ignore") return emu::SameValue::Ignore;
+    if (std::string(mode) == "call") return emu::SameValue::Call;
+    throw std::invalid_argument("SEATSWAP_SAME_VALUE must be ignore or call, not " + std::string(mode));
+}
+
 struct HostSettings {
     emu::SecondHook secondHook = SecondHookOfEnvironment();
+    emu::SameValue sameValue = SameValueOfEnvironment();
     Vector2 canvasSize{1920, 1080};
 };
 
@@ -77,6 +87,7 @@ private:
         options.garageFolder = garage.path();
         options.pluginFolder = SEATSWAP_BINARY_DIR "/bin";
         options.secondHook = settings.secondHook;
+        options.sameValue = settings.sameValue;
         options.canvasSize = settings.canvasSize;
         emulator = std::make_unique<emu::Emulator>(options);
     }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "emulator/console/command_line.h"
 #include "emulator/console/cvar_registry.h"
 #include "tests/support/temp_folder.h"
@@ -115,6 +118,44 @@ TEST_F(CvarRegistryTest, AssigningTheSameValueIsNoChange) {
     EXPECT_EQ(calls, 1);
 }
 
+// A typo must not become a value that reads as 0: the capture speed would be
+// 0, and a capture would never end.
+class NotANumberTest : public CvarRegistryTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(NotANumberTest, IsRefusedWithOneErrorAndTheValueStays) {
+    std::vector<std::string> errors;
+    registry.onError = [&](const std::string& text) { errors.push_back(text); };
+    const CvarId resolution = add("takeOver_resolution", "3", 0.01f, 20);
+    int calls = 0;
+    registry.addHandler(1, resolution, [&](const std::string&, CvarId) { ++calls; });
+    EXPECT_FALSE(registry.set(resolution, GetParam()));
+    EXPECT_EQ(registry.get(resolution)->value, "3");
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+    EXPECT_THAT(errors[0], testing::HasSubstr("takeOver_resolution"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typos, NotANumberTest,
+                         testing::Values("abc", "nan", "inf", "-inf", "1e40", "-1e40", "", "3abc", "\n"));
+
+TEST_F(CvarRegistryTest, AVariableWithoutARangeKeepsText) {
+    const CvarId free = registry.registerCvar(1, {"free", "", "", true, false, 0, false, 0, false});
+    EXPECT_TRUE(registry.set(free, "abc"));
+    EXPECT_EQ(registry.get(free)->value, "abc");
+}
+
+TEST_F(CvarRegistryTest, AHostThatCallsOnEverySetCallsForTheSameValueToo) {
+    registry.setSameValue(SameValue::Call);
+    const CvarId v = add("v", "0", 0, 1);
+    std::vector<std::string> olds;
+    registry.addHandler(1, v, [&](const std::string& old, CvarId) { olds.push_back(old); });
+    registry.set(v, "0");
+    registry.set(v, "1");
+    registry.set(v, "5");  // clamped to 1
+    EXPECT_THAT(olds, ElementsAre("0", "0", "1"));
+}
+
 TEST(CvarPersistenceTest, PersistentValuesComeBackAfterARestart) {
     seatswap::test::TempFolder folder;
     const auto file = folder.path() / "cfg" / "persistent.cfg";
@@ -190,6 +231,70 @@ TEST_F(ConsoleTest, KeepsLinesAndCommandsInOrder) {
     ASSERT_FALSE(console.transcript().empty());
     EXPECT_EQ(console.transcript().front().text, "takeOver_pause 1; default_right");
     EXPECT_EQ(console.transcript().front().owner, 7u);
+}
+
+}  // namespace
+}  // namespace emu
+
+namespace emu {
+namespace {
+
+CvarDefinition Persistent(const std::string& name, const std::string& value, float min, float max) {
+    return {name, value, "", true, true, min, true, max, true};
+}
+
+TEST(CvarPersistenceTest, ABadLineOrValueIsReportedOnceAndSkippedAndTheRestLoads) {
+    seatswap::test::TempFolder folder;
+    const auto file = folder.path() / "persistent.cfg";
+    std::ofstream(file) << "takeOver_resolution \"abc\"\n"
+                           "this line is no setting\n"
+                           "takeOver_timeBeforKeyframe \"1e40\"\n"
+                           "takeOver_timeAfterKeyframe \"7\"\n"
+                           "takeOver_showHud \"5\"\n";
+    CvarRegistry registry;
+    std::vector<std::string> errors;
+    registry.onError = [&](const std::string& text) { errors.push_back(text); };
+    registry.setPersistenceFile(file);
+    const CvarId resolution = registry.registerCvar(1, Persistent("takeOver_resolution", "3", 0.01f, 20));
+    const CvarId before = registry.registerCvar(1, Persistent("takeOver_timeBeforKeyframe", "20", 0, 1200));
+    const CvarId after = registry.registerCvar(1, Persistent("takeOver_timeAfterKeyframe", "5", 0, 1200));
+    const CvarId hud = registry.registerCvar(1, Persistent("takeOver_showHud", "1", 0, 1));
+    registry.registerCvar(1, Persistent("takeOver_resolution", "3", 0.01f, 20));  // registered again: no second report
+    EXPECT_EQ(registry.get(resolution)->value, "3");
+    EXPECT_EQ(registry.get(before)->value, "20");
+    EXPECT_EQ(registry.get(after)->value, "7");
+    EXPECT_EQ(registry.get(hud)->value, "1") << "a number outside the range is clamped";
+    ASSERT_EQ(errors.size(), 3u) << testing::PrintToString(errors);
+    EXPECT_THAT(errors[0], testing::HasSubstr("line 2"));
+    EXPECT_THAT(errors[1], testing::HasSubstr("takeOver_resolution"));
+    EXPECT_THAT(errors[2], testing::HasSubstr("takeOver_timeBeforKeyframe"));
+}
+
+// A full disk: the new file is written through a link to /dev/full, where every write fails.
+TEST(CvarPersistenceTest, AFullDiskKeepsTheSavedSettingsAndSaysSo) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    seatswap::test::TempFolder folder;
+    const auto file = folder.path() / "persistent.cfg";
+    {
+        CvarRegistry registry;
+        registry.setPersistenceFile(file);
+        registry.set(registry.registerCvar(1, Persistent("takeOver_resolution", "3", 0.01f, 20)), "7");
+    }
+    std::filesystem::create_symlink("/dev/full", std::filesystem::path(file).concat(".tmp"));
+    {
+        CvarRegistry registry;
+        std::vector<std::string> errors;
+        registry.onError = [&](const std::string& text) { errors.push_back(text); };
+        registry.setPersistenceFile(file);
+        const CvarId resolution = registry.registerCvar(1, Persistent("takeOver_resolution", "3", 0.01f, 20));
+        EXPECT_TRUE(registry.set(resolution, "9"));
+        EXPECT_EQ(registry.get(resolution)->value, "9") << "the change holds for this session";
+        EXPECT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    }
+    ASSERT_FALSE(std::filesystem::is_symlink(file));
+    CvarRegistry registry;
+    registry.setPersistenceFile(file);
+    EXPECT_EQ(registry.get(registry.registerCvar(1, Persistent("takeOver_resolution", "3", 0.01f, 20)))->value, "7");
 }
 
 }  // namespace

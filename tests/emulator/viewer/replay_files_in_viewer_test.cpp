@@ -11,9 +11,9 @@
 
 #include "emulator/emulator.h"
 #include "tests/emulator/viewer/viewer_host.h"
-#include "emulator/replay_file/reader.h"
-#include "emulator/replay_file/replay_facts.h"
-#include "emulator/replay_file/writer.h"
+#include "replay/file/reader.h"
+#include "replay/file/replay_facts.h"
+#include "replay/file/writer.h"
 #include "host/game_wrapper.h"
 #include "tests/support/corpus.h"
 #include "tests/support/temp_folder.h"

@@ -5,8 +5,8 @@
 
 #include "emulator/emulator.h"
 #include "tests/emulator/viewer/viewer_host.h"
-#include "emulator/replay/recording_generator.h"
-#include "emulator/replay/scenario.h"
+#include "emulator/recording/recording_generator.h"
+#include "emulator/recording/scenario.h"
 #include "host/game_wrapper.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,0 +1,14 @@
+#pragma once
+// A replay file made from what a viewer knows of a replay.
+
+#include "replay/file/replay_facts.h"
+#include "replay/file/replay_file.h"
+
+namespace emu::replay_file {
+
+// Header properties as a recent game version writes them (missing facts are left
+// out; Team0Score and Team1Score count the goals), the facts' tick marks, and an
+// empty network stream. FactsOf the result gives `facts` back.
+ReplayFile ComposeReplay(const ReplayFacts& facts);
+
+}  // namespace emu::replay_file

@@ -1,0 +1,396 @@
+#include "replay/network_stream/stream_values.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <tuple>
+
+namespace emu {
+
+// Version switches
+
+namespace {
+
+using Version = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+
+bool AtLeast(const NetworkStreamInput& input, Version version) {
+    return Version{input.engineVersion, input.licenseeVersion, input.netVersion} >= version;
+}
+
+}  // namespace
+
+StreamVersion VersionSwitches(const NetworkStreamInput& input) {
+    StreamVersion v;
+    v.nameIdInNewActors = AtLeast(input, {868, 20, 0}) || (AtLeast(input, {868, 14, 0}) && input.matchType != "Lan");
+    v.vectorSizeBound = input.netVersion >= 7 ? 22 : 20;
+    v.quaternionRotation = input.netVersion >= 7;
+    // Net versions 3 and 4 never occur; the unscaled era ends somewhere between 2 and 5.
+    v.scaledRigidBody = input.netVersion >= 5;
+    v.gameModeByte = AtLeast(input, {868, 12, 0});
+    v.reservationTail = AtLeast(input, {868, 12, 0});
+    v.sevenCameraFloats = AtLeast(input, {868, 20, 0});
+    v.newPaintedValue = AtLeast(input, {868, 18, 0});
+    v.newUserColorValue = AtLeast(input, {868, 23, 8});
+    v.longPlatformTwoId = input.netVersion >= 1;
+    v.platformSevenExtraBytes = input.netVersion < 10;
+    // Build versions compare as plain text; the server id became a text with this build.
+    v.gameServerIdIsText = input.buildVersion.has_value() && *input.buildVersion >= std::string("221120.42953.406184");
+    return v;
+}
+
+ProductAttribute ProductAttributeOf(std::string_view objectName) {
+    if (objectName == "TAGame.ProductAttribute_UserColor_TA") return ProductAttribute::UserColor;
+    if (objectName == "TAGame.ProductAttribute_Painted_TA") return ProductAttribute::Painted;
+    if (objectName == "TAGame.ProductAttribute_TeamEdition_TA") return ProductAttribute::TeamEdition;
+    if (objectName == "TAGame.ProductAttribute_SpecialEdition_TA") return ProductAttribute::SpecialEdition;
+    if (objectName == "TAGame.ProductAttribute_TitleID_TA") return ProductAttribute::TitleId;
+    return ProductAttribute::None;
+}
+
+// Primitive values
+
+IntVector ReadByteRotator(BitReader& reader) {
+    IntVector r;
+    for (std::int32_t* component : {&r.x, &r.y, &r.z})
+        if (reader.bit()) *component = static_cast<std::int8_t>(reader.u8());
+    return r;
+}
+
+// Texts
+
+namespace {
+
+void AppendUtf8(std::string& out, std::uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Bytes of the text's body after its length; checks the length before anything is read or allocated.
+std::uint64_t TextBytes(BitReader& reader, std::int32_t length) {
+    if (length == std::numeric_limits<std::int32_t>::min())
+        throw StreamError("text length " + std::to_string(length) + " is invalid");
+    const std::uint64_t bytes = length > 0 ? std::uint64_t(length) : 2 * std::uint64_t(-std::int64_t{length});
+    if (bytes > kMaxTextBytes)
+        throw StreamError("text length " + std::to_string(length) + " is above the limit of " +
+                          std::to_string(kMaxTextBytes) + " bytes");
+    if (bytes * 8 > reader.remaining())
+        throw StreamError("text length " + std::to_string(length) + " exceeds the remaining stream");
+    return bytes;
+}
+
+}  // namespace
+
+std::string ReadText(BitReader& reader) {
+    const std::int32_t length = reader.i32();
+    if (length == 0) return {};
+    TextBytes(reader, length);
+    std::string text;
+    if (length > 0) {
+        for (std::int32_t i = 0; i < length; ++i) AppendUtf8(text, reader.u8());
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        return text;
+    }
+    const std::int32_t units = -length;
+    for (std::int32_t i = 0; i < units; ++i) {
+        std::uint32_t unit = reader.bits(16);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+            const std::uint32_t low = reader.bits(16);
+            ++i;
+            if (low >= 0xDC00 && low < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+                AppendUtf8(text, 0xFFFD);
+                unit = low;
+            }
+        }
+        if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;
+        if (unit == 0 && i + 1 == units) break;
+        AppendUtf8(text, unit);
+    }
+    return text;
+}
+
+void SkipText(BitReader& reader) {
+    const std::int32_t length = reader.i32();
+    if (length != 0) reader.skip(TextBytes(reader, length) * 8);
+}
+
+// Compound values
+
+namespace {
+
+void SkipRemoteId(BitReader& reader, std::uint8_t system, const StreamVersion& version) {
+    switch (system) {
+        case 0: reader.skip(24); return;
+        case 1:
+        case 4:
+        case 5: reader.skip(64); return;
+        case 2: reader.skip(8 * (16 + (version.longPlatformTwoId ? 16 : 8)) + 64); return;
+        case 6: reader.skip(64 + 8 * 24); return;
+        case 7: reader.skip(64 + (version.platformSevenExtraBytes ? 8 * 24 : 0)); return;
+        case 11: SkipText(reader); return;
+        default: throw StreamError("unknown online platform " + std::to_string(system) + " in a player id");
+    }
+}
+
+void SkipUniqueId(BitReader& reader, const StreamVersion& version) {
+    SkipRemoteId(reader, reader.u8(), version);
+    reader.skip(8);
+}
+
+void SkipReservation(BitReader& reader, const StreamVersion& version) {
+    reader.skip(3);
+    const std::uint8_t system = reader.u8();
+    if (system == 0) {
+        const std::uint32_t localId = reader.bits(24);
+        reader.skip(8);
+        // Local players carry their name as a zero-ended byte run.
+        if (localId != 0)
+            for (int i = 0; i < 255 && reader.u8() != 0; ++i) {
+            }
+    } else {
+        SkipRemoteId(reader, system, version);
+        reader.skip(8);
+        SkipText(reader);
+    }
+    reader.skip(2);
+    if (version.reservationTail) reader.skip(6);
+}
+
+void SkipLoadout(BitReader& reader) {
+    const std::uint8_t version = reader.u8();
+    std::uint32_t items = 7;
+    if (version >= 11) items += 1;
+    if (version >= 16) items += 3;
+    if (version >= 17) items += 1;
+    if (version >= 19) items += 1;
+    if (version >= 22) items += 3;
+    reader.skip(32 * items);
+}
+
+void SkipProduct(BitReader& reader, const ValueContext& context) {
+    reader.skip(1);
+    const std::uint32_t object = reader.u32();
+    if (object >= context.productOfObject.size())
+        throw StreamError("product attribute object " + std::to_string(object) + " is outside the objects list");
+    const StreamVersion& version = context.version;
+    switch (context.productOfObject[object]) {
+        case ProductAttribute::UserColor:
+            if (version.newUserColorValue) reader.skip(32);
+            else if (reader.bit()) reader.skip(31);
+            return;
+        case ProductAttribute::Painted:
+        case ProductAttribute::TeamEdition:
+            if (version.newPaintedValue) reader.skip(31);
+            else reader.bounded(14);
+            return;
+        case ProductAttribute::SpecialEdition: reader.skip(31); return;
+        case ProductAttribute::TitleId: SkipText(reader); return;
+        case ProductAttribute::None: break;
+    }
+    throw StreamError("object " + std::to_string(object) + " is not a known product attribute");
+}
+
+void SkipOnlineLoadout(BitReader& reader, const ValueContext& context) {
+    const std::uint8_t slots = reader.u8();
+    if (slots * 8u > reader.remaining())
+        throw StreamError("loadout of " + std::to_string(slots) + " slots cannot fit in the remaining stream");
+    for (std::uint8_t slot = 0; slot < slots; ++slot) {
+        const std::uint8_t products = reader.u8();
+        if (products * 33u > reader.remaining())
+            throw StreamError("loadout slot of " + std::to_string(products) +
+                              " products cannot fit in the remaining stream");
+        for (std::uint8_t product = 0; product < products; ++product) SkipProduct(reader, context);
+    }
+}
+
+void SkipVector(BitReader& reader, const StreamVersion& version) { ReadVector(reader, version); }
+
+void SkipDemolish(BitReader& reader, const StreamVersion& version) {
+    reader.skip(2 * 33);
+    SkipVector(reader, version);
+    SkipVector(reader, version);
+}
+
+void SkipExplosion(BitReader& reader, const StreamVersion& version) {
+    reader.skip(33);
+    SkipVector(reader, version);
+}
+
+}  // namespace
+
+std::uint32_t FixedValueBits(Encoding encoding, const StreamVersion& version) {
+    switch (encoding) {
+        case Encoding::Boolean: return 1;
+        case Encoding::Byte: return 8;
+        case Encoding::Int32:
+        case Encoding::Float: return 32;
+        case Encoding::Int64:
+        case Encoding::Impulse: return 64;
+        case Encoding::Enum: return 11;
+        case Encoding::ObjectRef:
+        case Encoding::StatEvent:
+        case Encoding::LogoData: return 33;
+        case Encoding::FlaggedByte: return 9;
+        case Encoding::PlayerHistoryKey: return 14;
+        case Encoding::CamSettings: return version.sevenCameraFloats ? 7 * 32 : 6 * 32;
+        case Encoding::ClubColors: return 18;
+        case Encoding::TeamPaint: return 88;
+        case Encoding::Pickup: return 34;
+        case Encoding::PickupNew:
+        case Encoding::MusicStinger: return 41;
+        case Encoding::PickupInfo: return 100;
+        case Encoding::Title: return 163;
+        case Encoding::GameMode: return version.gameModeByte ? 8 : 2;
+        case Encoding::GameServerId: return version.gameServerIdIsText ? 0 : 64;
+        case Encoding::ReplicatedBoost: return 32;
+        default: return 0;
+    }
+}
+
+void SkipValue(BitReader& reader, Encoding encoding, const ValueContext& context) {
+    const StreamVersion& version = context.version;
+    if (const std::uint32_t bits = FixedValueBits(encoding, version); bits != 0) {
+        reader.skip(bits);
+        return;
+    }
+    switch (encoding) {
+        case Encoding::String:
+        case Encoding::GameServerId: SkipText(reader); return;
+        case Encoding::Vector: SkipVector(reader, version); return;
+        case Encoding::ByteRotator: ReadByteRotator(reader); return;
+        case Encoding::RigidBody: ReadRigidBody(reader, version); return;
+        case Encoding::UniqueId: SkipUniqueId(reader, version); return;
+        case Encoding::PartyLeader:
+            if (const std::uint8_t system = reader.u8(); system != 0) {
+                SkipRemoteId(reader, system, version);
+                reader.skip(8);
+            }
+            return;
+        case Encoding::Reservation: SkipReservation(reader, version); return;
+        case Encoding::Loadout: SkipLoadout(reader); return;
+        case Encoding::TeamLoadout:
+            SkipLoadout(reader);
+            SkipLoadout(reader);
+            return;
+        case Encoding::LoadoutOnline: SkipOnlineLoadout(reader, context); return;
+        case Encoding::LoadoutsOnline:
+            SkipOnlineLoadout(reader, context);
+            SkipOnlineLoadout(reader, context);
+            reader.skip(2);
+            return;
+        case Encoding::PrivateMatchSettings:
+            SkipText(reader);
+            reader.skip(64);
+            SkipText(reader);
+            SkipText(reader);
+            reader.skip(1);
+            return;
+        case Encoding::Demolish: SkipDemolish(reader, version); return;
+        case Encoding::DemolishFx:
+            reader.skip(33);
+            SkipDemolish(reader, version);
+            return;
+        case Encoding::DemolishExtended:
+            reader.skip(33 + 33 + 1 + 33 + 33 + 33);
+            SkipVector(reader, version);
+            SkipVector(reader, version);
+            return;
+        case Encoding::Explosion: SkipExplosion(reader, version); return;
+        case Encoding::ExtendedExplosion:
+            SkipExplosion(reader, version);
+            reader.skip(33);
+            return;
+        case Encoding::AppliedDamage:
+            reader.skip(8);
+            SkipVector(reader, version);
+            reader.skip(64);
+            return;
+        case Encoding::DamageState:
+            reader.skip(8 + 1 + 32);
+            SkipVector(reader, version);
+            reader.skip(2);
+            return;
+        case Encoding::Welded:
+            reader.skip(1 + 32);
+            SkipVector(reader, version);
+            reader.skip(32);
+            ReadByteRotator(reader);
+            return;
+        case Encoding::RepStatTitle:
+            reader.skip(1);
+            SkipText(reader);
+            reader.skip(33 + 32);
+            return;
+        default: break;
+    }
+    throw StreamError("no known layout for this attribute's value");
+}
+
+// Rotations
+
+namespace {
+
+// atan2 as an odd minimax polynomial on [0, 1] plus octant folding: within 2e-6 rad (0.02 rotator
+// units) of the library's, at a fraction of the cost; a match file turns ~100,000 quaternions.
+inline float FastAtan2(float y, float x) {
+    const float ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    if (ax == 0 && ay == 0) return 0;
+    const bool steep = ay > ax;
+    const float t = steep ? ax / ay : ay / ax;
+    const float t2 = t * t;
+    float angle = t * (0.99997726f +
+                       t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
+    if (steep) angle = std::numbers::pi_v<float> / 2 - angle;
+    if (x < 0) angle = std::numbers::pi_v<float> - angle;
+    return y < 0 ? -angle : angle;
+}
+
+std::int32_t RotatorUnits(float radians) {
+    constexpr float kUnitsPerRadian = 32768.0f / std::numbers::pi_v<float>;
+    const float units = radians * kUnitsPerRadian;
+    const auto rounded = static_cast<std::int32_t>(units + (units >= 0 ? 0.5f : -0.5f)) & 0xFFFF;
+    return rounded >= 32768 ? rounded - 65536 : rounded;
+}
+
+}  // namespace
+
+void QuaternionToRotator(const float quaternion[4], std::int32_t rotator[3]) {
+    const float x = quaternion[0], y = quaternion[1], z = quaternion[2], w = quaternion[3];
+    constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
+    const float singularity = z * x - w * y;
+    const float yaw = FastAtan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z));
+    float pitch = 0;
+    float roll = 0;
+    // Straight up or down, roll and yaw turn about the same axis; keep yaw and put the rest in roll.
+    if (singularity < -0.4999995f) {
+        pitch = -kQuarterTurn;
+        roll = -yaw - 2 * FastAtan2(x, w);
+    } else if (singularity > 0.4999995f) {
+        pitch = kQuarterTurn;
+        roll = yaw - 2 * FastAtan2(x, w);
+    } else {
+        const float sine = 2 * singularity;
+        pitch = FastAtan2(sine, std::sqrt(1 - sine * sine));
+        roll = FastAtan2(-2 * (w * x + y * z), 1 - 2 * (x * x + y * y));
+    }
+    rotator[0] = RotatorUnits(pitch);
+    rotator[1] = RotatorUnits(yaw);
+    rotator[2] = RotatorUnits(roll);
+}
+
+}  // namespace emu
