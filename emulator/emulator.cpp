@@ -40,7 +40,6 @@ Emulator::Emulator(EmulatorOptions options)
     plugins_ = std::make_unique<PluginManager>(std::move(pluginHooks));
     plugins_->setPluginFolder(options_.pluginFolder);
     display_ = std::make_unique<Display>(options_.canvasSize);
-    canvasTarget_ = display_.get();
     registerHostCommands();
     Garage::setHost(this);
 }
@@ -534,25 +533,21 @@ ControllerInput Emulator::controllerVehicleInput(Garage::ObjectId controller) {
 
 // Host interface: canvas
 
-Vector2 Emulator::canvasSize(Garage::ObjectId) { return canvasTarget_->size(); }
+Vector2 Emulator::canvasSize(Garage::ObjectId) { return display_->canvas().GetSize(); }
 void Emulator::canvasSetColorBytes(Garage::ObjectId, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    canvasTarget_->setColorBytes(r, g, b, a);
+    display_->canvas().SetColor(r, g, b, a);
 }
-void Emulator::canvasSetColorLinear(Garage::ObjectId, LinearColor rgba255) {
-    canvasTarget_->setColorLinear(rgba255);
-}
-void Emulator::canvasSetPosition(Garage::ObjectId, Vector2 at) {
-    canvasTarget_->setPosition(at);
-}
+void Emulator::canvasSetColorLinear(Garage::ObjectId, LinearColor rgba255) { display_->canvas().SetColor(rgba255); }
+void Emulator::canvasSetPosition(Garage::ObjectId, Vector2 at) { display_->canvas().SetPosition(at); }
 void Emulator::canvasDrawLine(Garage::ObjectId, Vector2 from, Vector2 to, float width) {
-    canvasTarget_->drawLine(from, to, width);
+    display_->canvas().DrawLine(from, to, width);
 }
 void Emulator::canvasFillTriangle(Garage::ObjectId, Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255) {
-    canvasTarget_->fillTriangle(a, b, c, rgba255);
+    display_->canvas().FillTriangle(a, b, c, rgba255);
 }
 void Emulator::canvasDrawString(Garage::ObjectId, const std::string& text, float xScale, float yScale,
                                 bool dropShadow, bool wrap) {
-    canvasTarget_->drawString(text, xScale, yScale, dropShadow, wrap);
+    display_->canvas().DrawString(text, xScale, yScale, dropShadow, wrap);
 }
 
 }  // namespace emu

@@ -72,8 +72,6 @@ public:
     CvarRegistry& cvars() { return cvars_; }
     // The variable's value as text; empty when there is no such variable.
     std::string cvar(const std::string& name) const;
-    // A command of the game itself: run when typed, recorded in gameCommands().
-    void registerGameCommand(const std::string& name, Console::CommandHandler handler);
     const std::vector<std::string>& gameCommands() const { return gameCommands_; }
 
     // Time: rendered frames at 60 per second of real time; each runs the
@@ -94,11 +92,15 @@ public:
     EventHooks& events() { return hooks_; }
     // Every HookEvent and UnhookEvent a plugin made, in order: "hook NAME" or "unhook NAME".
     const std::vector<std::string>& hookCalls() const { return hookCalls_; }
-    // Code run after each physics step's events (the match and viewer use it for their own timing).
+    // Code run after each physics step's events (a test checks there what plugins left behind).
     std::function<void()> afterPhysicsStep;
 
     // The game event being played, if any.
     GameEvent* game() { return game_.get(); }
+    // Where the game is; plugins ask the same through the host library.
+    bool isInReplay() override;
+    bool isInGame() override;
+    bool isInFreeplay() override;
 
     // The world (emulator_world.cpp): replays in the viewer, matches, free play.
     static constexpr double MatchLoadingSeconds = 1.0;
@@ -108,8 +110,6 @@ public:
     // A real replay file; a file that cannot be read is refused with one clear error.
     bool openReplayFile(const std::filesystem::path& file, std::uint64_t seed = 1);
     void startFreeplay(const std::string& map = "Stadium_P");
-    // Opens the match at once, as the open command does after its loading delay.
-    void startMatch(const MatchRequest& request);
     ReplayViewer* viewer();
     Match* match();
     // Puts a game event in place and raises its start event (empty: none).
@@ -131,8 +131,17 @@ public:
     bool screenshot(const std::filesystem::path& file);
     // Code run after each rendered frame (the window program presents it).
     std::function<void()> onRenderFrame;
+    void renderFrame();
 
-    // Garage::HostInterface
+    const EmulatorOptions& options() const { return options_; }
+
+    // Plugin menus: "togglemenu NAME" opens and closes the window whose menuName is NAME.
+    bool isMenuOpen(const std::string& menuName) const;
+    void toggleMenu(const std::string& menuName);
+    std::vector<Garage::Plugin::PluginWindow*> openWindows() const;
+
+private:
+    // Garage::HostInterface: plugins reach these through the host library.
     Garage::ObjectId registerCvar(Garage::OwnerId owner, const std::string& name, const std::string& defaultValue,
                                   const std::string& description, bool listed, bool hasMin, float min, bool hasMax,
                                   float max, bool persistent) override;
@@ -150,9 +159,6 @@ public:
     void setTimeout(Garage::OwnerId owner, Garage::TimeoutHandler handler, float seconds) override;
     void registerDrawable(Garage::OwnerId owner, Garage::DrawableHandler handler) override;
     std::filesystem::path garagePath() override;
-    bool isInReplay() override;
-    bool isInGame() override;
-    bool isInFreeplay() override;
     Garage::ObjectId gameEventAsReplay() override;
     Garage::ObjectId gameEventAsServer() override;
     Garage::ObjectId currentGameState() override;
@@ -221,29 +227,10 @@ public:
     void canvasDrawString(Garage::ObjectId canvas, const std::string& text, float xScale, float yScale,
                           bool dropShadow, bool wrap) override;
 
-    // The canvas the host draws plugin drawables on.
-    struct CanvasTarget {
-        virtual ~CanvasTarget() = default;
-        virtual Vector2 size() const = 0;
-        virtual void setColorBytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) = 0;
-        virtual void setColorLinear(LinearColor rgba255) = 0;
-        virtual void setPosition(Vector2 at) = 0;
-        virtual void drawLine(Vector2 from, Vector2 to, float width) = 0;
-        virtual void fillTriangle(Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255) = 0;
-        virtual void drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrap) = 0;
-    };
-    // Draws the canvas somewhere else (tests); null: back to the display's canvas.
-    void setCanvasTarget(CanvasTarget* target);
-    void renderFrame();
-
-    const EmulatorOptions& options() const { return options_; }
-
-    // Plugin menus: "togglemenu NAME" opens and closes the window whose menuName is NAME.
-    bool isMenuOpen(const std::string& menuName) const;
-    void toggleMenu(const std::string& menuName);
-    std::vector<Garage::Plugin::PluginWindow*> openWindows() const;
-
-private:
+    // A command of the game itself: run when typed, recorded in gameCommands().
+    void registerGameCommand(const std::string& name, Console::CommandHandler handler);
+    // Opens the match at once, as the open command does after its loading delay.
+    void startMatch(const MatchRequest& request);
     void registerHostCommands();
     void registerWorldCommands();
     void physicsStep(double stepSeconds);
@@ -276,7 +263,6 @@ private:
     };
     std::vector<Drawable> drawables_;
     std::unique_ptr<Display> display_;
-    CanvasTarget* canvasTarget_ = nullptr;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t canvasFrame_ = 0;
     // The frame in progress: open between its plan and its rendering.

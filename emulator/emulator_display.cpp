@@ -22,8 +22,6 @@ void Emulator::renderFrame() {
     if (onRenderFrame) onRenderFrame();
 }
 
-void Emulator::setCanvasTarget(CanvasTarget* target) { canvasTarget_ = target != nullptr ? target : display_.get(); }
-
 const std::vector<CanvasCall>& Emulator::canvasCalls() const { return display_->canvas().calls(); }
 
 void Emulator::setCanvasSize(Vector2 size) { display_->canvas().resize(size); }

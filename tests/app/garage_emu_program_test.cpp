@@ -191,12 +191,11 @@ TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
 }
 
 TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
-    SKIP_WITHOUT_REPLAY_CORPUS();
-    const std::string name = "002c.replay";
-    const auto file = seatswap::test::ReplayCorpus() / name;
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << name << " is not in the corpus";
-    const auto expected = nlohmann::json::parse(ReadFile(seatswap::test::ReplayCorpus() / "expected.json"));
-    const auto& facts = expected.at("files").at(name);
+    SKIP_WITHOUT_CORPUS_FILE("002c.replay");
+    const auto listed = seatswap::test::ListedReplayNamed("002c.replay");
+    if (!listed) GTEST_SKIP() << "expected.json has no entry for 002c.replay";
+    const auto& file = listed->path;
+    const auto& facts = listed->facts;
     const int seconds = facts.at("userTickFrames").at(0).get<int>() / static_cast<int>(facts.at("recordFps").get<double>());
     char keyframe[16];
     std::snprintf(keyframe, sizeof keyframe, "%d:%02d", seconds / 60, seconds % 60);

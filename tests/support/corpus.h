@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ inline std::vector<ListedReplay> ListedReplays() {
         if (std::filesystem::is_regular_file(ReplayCorpus() / name))
             listed.push_back({name, ReplayCorpus() / name, facts});
     return listed;
+}
+
+// The entry of one file when expected.json lists it and the file is in the folder.
+inline std::optional<ListedReplay> ListedReplayNamed(const std::string& name) {
+    for (ListedReplay& file : ListedReplays())
+        if (file.name == name) return std::move(file);
+    return std::nullopt;
 }
 
 // The listed files the game saved, without the damaged copies.

@@ -104,6 +104,9 @@ struct KeptCase {
     std::size_t levels, keyframes, streamBytes, objects, names, classIndices, netCache, bodyTail;
 };
 
+// Test names and failures show the file, not the case's bytes.
+void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.file; }
+
 class ReaderKeepsOfOurFiles : public ::testing::TestWithParam<KeptCase> {};
 
 TEST_P(ReaderKeepsOfOurFiles, WhatTheNetworkStreamDecoderTakes) {
