@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
     RegisterPhysicsStepBenchmarks();
     RegisterWholeRoadBenchmarks();
     RegisterNetworkStreamBenchmarks();
+    RegisterConvertFromFileBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Another display format asked for: the library's own reporter, without the summary.

@@ -22,6 +22,7 @@ const std::string TimeBeforeKeyframeVariable = "takeOver_timeBeforKeyframe";
 const std::string TimeAfterKeyframeVariable = "takeOver_timeAfterKeyframe";
 const std::string ResolutionVariable = "takeOver_resolution";
 const std::string ControllGameVariable = "takeOver_controllGame";
+const std::string ConvertFromFileVariable = "takeOver_convertFromFile";
 
 constexpr float NormalSpeed = 1.0f;
 constexpr float FastForwardSpeed = 500000.0f;
@@ -113,6 +114,12 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     replayFrameCount = game->GetGameEventAsReplay().GetReplay().GetNumFrames();
     ResetCaptureStore(*this);
     OneTimeSaves();
+    // The whole capture from the exported file, in this call; when it cannot be had, the viewer's as ever.
+    if (cvars->getCvar(ConvertFromFileVariable).getIntValue() == 1 && CaptureFromFile()) {
+        UnhookPhysicsStep(*this);
+        FinishCapture(game->GetGameEventAsReplay());
+        return;
+    }
     game->GetGameEventAsReplay().SkipToFrame(0);
     // A capture restarted from the stalled state is still hooked. A host that
     // adds a second hook rather than replacing the first would call SaveFrame
@@ -201,7 +208,10 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     const std::int32_t lastFrame = replay.GetCurrentReplayFrame();
     const bool complete = lastFrame >= replayFrameCount - 1 ||
                           (!keyframes.empty() && keyframeWindowCursor >= static_cast<std::int32_t>(keyframes.size()));
-    if (!complete) return;
+    if (complete) FinishCapture(replay);
+}
+
+void Seatswap::FinishCapture(ReplayServerWrapper replay) {
     game->UnhookEvent(PhysicsStepEvent);
     Log("is unhooked");
     replay.SetGameSpeed(NormalSpeed);

@@ -21,7 +21,7 @@ struct VariableRow {
 };
 
 // Registration order; the first twelve carry change handlers.
-const std::array<VariableRow, 22> variableTable = {{
+const std::array<VariableRow, 23> variableTable = {{
     {"takeOver_replaySave", "0", 0, 1, true, false, &Seatswap::ReplaySave,
      "Starts saving the replay for private match"},
     {"takeOver_privateMatch", "0", 0, 1, true, false, &Seatswap::StartPrivateMatch, "Starts a private Match"},
@@ -52,6 +52,8 @@ const std::array<VariableRow, 22> variableTable = {{
     {"takeOver_timeBeforKeyframe", "20", 0, 1200, true, true, nullptr, "time that is converted before the keyframe"},
     {"takeOver_timeAfterKeyframe", "5", 0, 1200, true, true, nullptr, "time  that is converted after the keyframe"},
     {"takeOver_disableGoal", "1", 0, 1, false, true, nullptr, "disables the goal"},
+    {"takeOver_convertFromFile", "0", 0, 1, true, true, nullptr,
+     "converts from the exported replay file in one go instead of playing the replay through"},
 }};
 
 // Controller set first, then keyboard.
