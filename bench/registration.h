@@ -8,6 +8,7 @@ void RegisterKeyframeReadBenchmarks();
 void RegisterPhysicsStepBenchmarks();
 void RegisterWholeRoadBenchmarks();
 void RegisterNetworkStreamBenchmarks();
+void RegisterConvertFromFileBenchmarks();
 
 // The memory of a 10-minute capture, measured alone in a fresh process
 // (`seatswap-bench --capture-memory`); returns the exit code.

@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
     RegisterPhysicsStepBenchmarks();
     RegisterWholeRoadBenchmarks();
     RegisterNetworkStreamBenchmarks();
+    RegisterConvertFromFileBenchmarks();
     // Read before Initialize, which takes the library's flags out of argv.
     const std::string format = RequestedFormat(argc, argv);
     benchmark::Initialize(&argc, argv);

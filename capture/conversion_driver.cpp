@@ -12,9 +12,6 @@
 
 namespace {
 
-// Built once: SaveFrame looks its variables up at every physics step, and a
-// name made from a literal at each call would allocate.
-
 constexpr float NormalSpeed = 1.0f;
 constexpr float FastForwardSpeed = 500000.0f;
 constexpr float AutoConvertDelay = 4.0f;
@@ -118,6 +115,12 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     replayFrameCount = game->GetGameEventAsReplay().GetReplay().GetNumFrames();
     ResetCaptureStore(*this);
     OneTimeSaves();
+    // The whole capture from the exported file, in this call; when it cannot be had, the viewer's as ever.
+    if (cvars->getCvar(ConvertFromFileVariable).getIntValue() == 1 && CaptureFromFile()) {
+        UnhookPhysicsStep(*this);
+        FinishCapture(game->GetGameEventAsReplay());
+        return;
+    }
     game->GetGameEventAsReplay().SkipToFrame(0);
     // A capture restarted from the stalled state is still hooked. A host that
     // adds a second hook rather than replacing the first would call SaveFrame
@@ -208,7 +211,10 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     const std::int32_t lastFrame = replay.GetCurrentReplayFrame();
     const bool complete = lastFrame >= replayFrameCount - 1 ||
                           (!keyframes.empty() && keyframeWindowCursor >= static_cast<std::int32_t>(keyframes.size()));
-    if (!complete) return;
+    if (complete) FinishCapture(replay);
+}
+
+void Seatswap::FinishCapture(ReplayServerWrapper replay) {
     game->UnhookEvent(PhysicsStepEvent);
     Log("is unhooked");
     replay.SetGameSpeed(NormalSpeed);
@@ -242,7 +248,11 @@ void Seatswap::Convert(std::string oldValue, CVarWrapper variable) {
     bool capturing = false;
     if (game->IsInReplay()) {
         cvars->executeCommand(SetLine(ReplaySaveVariable, "1"), true);
-        capturing = cvars->getCvar(ReplaySaveVariable).getBoolValue();
+        // A viewer capture runs on; a capture from the file is over already and
+        // has sent its match on its way, unless the launcher ended the request.
+        // The guard's prompt refuses with no capture at all.
+        capturing = cvars->getCvar(ReplaySaveVariable).getBoolValue() ||
+                    (!guard.promptPending && variable.getBoolValue());
     }
     // No capture (outside a replay, or refused for an incompatible plugin): a 1
     // left here would make the user's next request no change, lost in silence,

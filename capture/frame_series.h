@@ -61,6 +61,11 @@ public:
     // Empties the series and keeps its memory, as a new capture refills it.
     void clear() noexcept { size_ = 0; }
 
+    // Room for `count` records at least, so that as many pushes move nothing.
+    void reserve(size_type count) {
+        if (count > capacity_) growTo(count);
+    }
+
     // New records are value-initialised, as std::vector's are.
     void resize(size_type count) {
         if (count > capacity_) growTo(count);

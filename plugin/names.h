@@ -36,6 +36,7 @@ inline const std::string ConvertKeyframesVariable = "takeOver_convertKeyframes";
 inline const std::string TimeBeforeKeyframeVariable = "takeOver_timeBeforKeyframe";
 inline const std::string TimeAfterKeyframeVariable = "takeOver_timeAfterKeyframe";
 inline const std::string DisableGoalVariable = "takeOver_disableGoal";
+inline const std::string ConvertFromFileVariable = "takeOver_convertFromFile";
 
 // "NAME VALUE": the console line that sets a variable.
 inline std::string SetLine(const std::string& variable, const char* value) { return variable + " " + value; }

@@ -50,6 +50,8 @@ public:
     void ReplaySave(std::string oldValue, CVarWrapper variable);
     void SaveFrame(std::string eventName);
     void SaveCar(std::int32_t carIndex);
+    void FinishCapture(ReplayServerWrapper replay);
+    bool CaptureFromFile();
     void Convert(std::string oldValue, CVarWrapper variable);
     void AutoConvert(std::string oldValue, CVarWrapper variable);
     void IsInReplay(std::string eventName);

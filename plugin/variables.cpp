@@ -28,7 +28,7 @@ struct VariableRow {
 };
 
 // Registration order; the first twelve carry change handlers.
-const std::array<VariableRow, 22> variableTable = {{
+const std::array<VariableRow, 23> variableTable = {{
     {ReplaySaveVariable, "0", 0, 1, true, false, &Seatswap::ReplaySave,
      "Starts saving the replay for private match"},
     {PrivateMatchVariable, "0", 0, 1, true, false, &Seatswap::StartPrivateMatch, "Starts a private Match"},
@@ -59,6 +59,8 @@ const std::array<VariableRow, 22> variableTable = {{
     {TimeBeforeKeyframeVariable, "20", 0, 1200, true, true, nullptr, "time that is converted before the keyframe"},
     {TimeAfterKeyframeVariable, "5", 0, 1200, true, true, nullptr, "time  that is converted after the keyframe"},
     {DisableGoalVariable, "1", 0, 1, false, true, nullptr, "disables the goal"},
+    {ConvertFromFileVariable, "0", 0, 1, true, true, nullptr,
+     "converts from the exported replay file in one go instead of playing the replay through"},
 }};
 
 // Controller set first, then keyboard.

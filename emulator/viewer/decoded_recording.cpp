@@ -4,24 +4,13 @@
 #include <cmath>
 #include <map>
 
+#include "replay/network_stream/car_teams.h"
 #include "replay/network_stream/network_stream_decoder.h"
 #include "replay/network_stream/replay_file_input.h"
 #include "replay/file/playlist_inference.h"
 #include "emulator/viewer/replay_sources.h"
 
 namespace emu {
-
-namespace {
-
-// A car's team for the whole of its life: the first one it is seen with, else its player's last.
-int TeamOfActor(const DecodedReplay& decoded, int actor, int player) {
-    for (const CarState& car : decoded.cars)
-        if (car.actor == actor && car.team >= 0) return car.team;
-    const int last = player >= 0 ? decoded.players[static_cast<std::size_t>(player)].team : -1;
-    return last >= 0 ? last : 0;
-}
-
-}  // namespace
 
 std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file, std::string& reason) {
     const DecodedReplay decoded = DecodeNetworkStream(FromReplayFile(file));
@@ -36,13 +25,14 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
     const replay_file::ReplayFacts facts = replay_file::FactsOf(file);
 
     Recording recording;
-    recording.fps = std::clamp(static_cast<int>(std::lround(facts.recordFps.value_or(30.0f))), 1, 120);
+    recording.fps = replay_file::FramesPerSecondOf(facts);
     recording.mapName = facts.mapName.value_or("");
     recording.playlistId = replay_file::InferPlaylistId(recording.mapName, facts.teamSize);
     recording.userKeyframes = replay_file::UserTickFrames(facts.tickMarks);
     for (const auto& goal : facts.goals) recording.goals.push_back({goal.frame, goal.team, goal.playerName});
 
     // Cars in order of arrival; only cars that carry a player are the replay's cars.
+    const std::vector<std::int32_t> teams = CarTeamOfActor(decoded);
     std::map<int, int> recordedIndex;
     const float startTime = decoded.frames.front().time;
     float lastTime = 0;
@@ -57,7 +47,7 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
             if (isNew) {
                 RecordedCar actor;
                 actor.ownerName = decoded.players[static_cast<std::size_t>(car.player)].name;
-                actor.team = TeamOfActor(decoded, car.actor, car.player);
+                actor.team = teams[static_cast<std::size_t>(car.actor)];
                 recording.cars.push_back(actor);
             }
             CarSample sample;

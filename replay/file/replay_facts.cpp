@@ -1,5 +1,8 @@
 #include "replay/file/replay_facts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace emu::replay_file {
 
 namespace {
@@ -40,6 +43,10 @@ ReplayFacts FactsOf(const ReplayFile& replay) {
         .goals = GoalsOf(replay),
         .tickMarks = replay.tickMarks,
     };
+}
+
+std::int32_t FramesPerSecondOf(const ReplayFacts& facts) {
+    return std::clamp(static_cast<std::int32_t>(std::lround(facts.recordFps.value_or(30.0f))), 1, 120);
 }
 
 std::vector<std::uint32_t> UserTickFrames(const std::vector<TickMark>& tickMarks) {

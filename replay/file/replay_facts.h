@@ -39,6 +39,9 @@ struct ReplayFacts {
 // PlayerTeam, is left out: it names no one on a team.
 ReplayFacts FactsOf(const ReplayFile& replay);
 
+// RecordFPS rounded to a whole number within 1 to 120; 30 when the file has none.
+std::int32_t FramesPerSecondOf(const ReplayFacts& facts);
+
 // Frames of the "User" tick marks (keyframes placed in the game's replay editor), in order.
 std::vector<std::uint32_t> UserTickFrames(const std::vector<TickMark>& tickMarks);
 

@@ -1,4 +1,4 @@
-// The twenty-two variables and the default key bindings.
+// The twenty-three variables and the default key bindings.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,6 +45,8 @@ const VariableCase Variables[] = {
     {"takeOver_timeBeforKeyframe", "20", 0, 1200, true, true, "time that is converted before the keyframe"},
     {"takeOver_timeAfterKeyframe", "5", 0, 1200, true, true, "time  that is converted after the keyframe"},
     {"takeOver_disableGoal", "1", 0, 1, false, true, "disables the goal"},
+    {"takeOver_convertFromFile", "0", 0, 1, true, true,
+     "converts from the exported replay file in one go instead of playing the replay through"},
 };
 
 const std::vector<std::string> DefaultBindings = {
@@ -71,7 +73,7 @@ protected:
     seatswap::test::SeatswapHost host;
 };
 
-TEST_F(VariablesTest, AllTwentyTwoAreRegisteredInOrderWithTheirDefinitions) {
+TEST_F(VariablesTest, AllTwentyThreeAreRegisteredInOrderWithTheirDefinitions) {
     const auto all = host->cvars().all();
     ASSERT_EQ(all.size(), std::size(Variables));
     for (std::size_t i = 0; i < all.size(); ++i) {

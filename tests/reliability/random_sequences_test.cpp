@@ -175,7 +175,7 @@ struct VariableRange {
     float max;
 };
 
-// The plugin's twenty-two variables and their ranges.
+// The plugin's twenty-three variables and their ranges.
 constexpr VariableRange Variables[] = {
     {"takeOver_replaySave", 0, 1}, {"takeOver_privateMatch", 0, 1}, {"takeOver_botSpawn", 0, 1},
     {"takeOver_controllGame", 0, 1}, {"takeOver_switchPlayer", 0, 1}, {"takeOver_switchBack", 0, 1},
@@ -184,7 +184,7 @@ constexpr VariableRange Variables[] = {
     {"takeOver_doNotAskForDisableOfIncompatiblePlugins", 0, 1}, {"takeOver_pause", 0, 1},
     {"takeOver_inputToUnpause", 0, 1}, {"takeOver_resolution", 0.01f, 20}, {"takeOver_limitedBoost", 0, 1},
     {"takeOver_showHud", 0, 1}, {"takeOver_convertKeyframes", 0, 1}, {"takeOver_timeBeforKeyframe", 0, 1200},
-    {"takeOver_timeAfterKeyframe", 0, 1200}, {"takeOver_disableGoal", 0, 1},
+    {"takeOver_timeAfterKeyframe", 0, 1200}, {"takeOver_disableGoal", 0, 1}, {"takeOver_convertFromFile", 0, 1},
 };
 
 const char* const OutOfRange[] = {"-1", "2", "-1e9", "1e9", "abc", "''", "1e40", "-0.5", "0.5", "nan", "inf", "-2001"};
@@ -196,7 +196,7 @@ const char* const Commands[] = {
     "takeOver_controllGame 0", "takeOver_skip 10", "takeOver_skip -5", "takeOver_skip 2000", "takeOver_skip -2000",
     "takeOver_skip 0.5", "takeOver_switchPlayer 1", "takeOver_switchBack 1", "toggle takeOver_takeOver 1 0",
     "toggle takeOver_pause 1 0", "takeOver_autoConvert 1", "takeOver_autoConvert 0", "takeOver_bindings 1",
-    "takeOver_convertKeyframes 1", "takeOver_resolution 20", "togglemenu Seatswap",
+    "takeOver_convertKeyframes 1", "takeOver_resolution 20", "togglemenu Seatswap", "takeOver_convertFromFile 1",
 };
 
 const char* const Keys[] = {"Right", "Left", "Up", "Down", "V", "B", "XboxTypeS_DPad_Right", "XboxTypeS_DPad_Left",

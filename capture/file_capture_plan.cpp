@@ -1,0 +1,76 @@
+#include "capture/file_capture_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double PhysicsStepSeconds = 1.0 / 120;
+constexpr double RenderedFrameSeconds = 1.0 / 60;
+// The game runs at most this many physics steps per rendered frame; beyond that a frame's steps share its time.
+constexpr double GameSubStepLimit = 8;
+
+// A frame counts as reached this close to its time, as in the viewer: float times never hold one back a step.
+constexpr double ReachMargin = 1e-4;
+
+// Two hours of replay at 120 steps a second: a longer one is a damaged file, not a match.
+constexpr double MaxSteps = 2 * 3600 * 120;
+
+}  // namespace
+
+double ViewerSecondsPerStep(float speed) {
+    return std::max(PhysicsStepSeconds, static_cast<double>(std::max(speed, 0.0f)) * RenderedFrameSeconds / GameSubStepLimit);
+}
+
+std::optional<std::string> StepsBeyondLimit(double replaySeconds, double secondsPerStep) {
+    if (!(replaySeconds / secondsPerStep < MaxSteps)) return "its frames span more than two hours";
+    return std::nullopt;
+}
+
+KeyframeWindow KeyframeWindowOf(std::int32_t keyframe, std::int32_t fps, std::int32_t secondsBefore,
+                                std::int32_t secondsAfter) {
+    return {keyframe - secondsBefore * fps, keyframe + secondsAfter * fps};
+}
+
+FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<const std::int32_t> keyframes,
+                                const FileCaptureSettings& settings) {
+    FileCapturePlan plan;
+    if (frameTimes.empty()) return plan;
+    const auto lastFrame = static_cast<std::int32_t>(frameTimes.size()) - 1;
+    const auto keyframeCount = static_cast<std::int32_t>(keyframes.size());
+    const double end = frameTimes.back();
+    double time = frameTimes.front();
+    std::int32_t frame = 0;
+    std::int32_t nextKeyframe = 0;
+    for (;;) {
+        // One physics step of the viewer
+        time = std::min(time + settings.secondsPerStep, end);
+        while (frame < lastFrame && frameTimes[static_cast<std::size_t>(frame) + 1] <= time + ReachMargin) ++frame;
+
+        // Keyframe marks and windows, as the viewer capture takes them
+        if (keyframeCount > 0) {
+            if (nextKeyframe < keyframeCount && frame >= keyframes[static_cast<std::size_t>(nextKeyframe)]) {
+                plan.keyframeMarks.push_back(static_cast<std::int32_t>(plan.steps.size()));
+                ++nextKeyframe;
+            }
+            if (settings.keyframeWindows) {
+                const KeyframeWindow window =
+                    KeyframeWindowOf(keyframes[static_cast<std::size_t>(plan.windowCursor)], settings.fps,
+                                     settings.secondsBeforeKeyframe, settings.secondsAfterKeyframe);
+                if (frame < window.from && frame < settings.frameCount - 1) continue;
+                if (frame > window.to) ++plan.windowCursor;
+            }
+        }
+
+        PlannedStep step{frame, 0};
+        if (frame < lastFrame) {
+            const double from = frameTimes[static_cast<std::size_t>(frame)];
+            const double to = frameTimes[static_cast<std::size_t>(frame) + 1];
+            if (to > from) step.alpha = static_cast<float>(std::clamp((time - from) / (to - from), 0.0, 1.0));
+        }
+        plan.steps.push_back(step);
+
+        if (frame >= settings.frameCount - 1 || (keyframeCount > 0 && plan.windowCursor >= keyframeCount)) break;
+    }
+    return plan;
+}

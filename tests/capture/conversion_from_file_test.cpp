@@ -1,0 +1,342 @@
+// Conversions straight from the exported replay file: what they fill, how they end, how they fall
+// back to the viewer, and that they hold what a viewer capture of the same replay holds.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "replay/file/reader.h"
+#include "replay/file/writer.h"
+#include "replay/network_stream/network_stream_decoder.h"
+#include "replay/network_stream/replay_file_input.h"
+#include "tests/capture/replay_plan.h"
+#include "tests/playback/playback_fixture.h"
+#include "tests/support/corpus.h"
+#include "tests/support/seatswap_host.h"
+
+namespace seatswap::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const std::string ConvertedLine = "converted from the replay file: ";
+const std::string FallbackLine = "can't convert from the replay file (";
+
+std::optional<nlohmann::json> ExpectedFactsOf(const std::string& file) {
+    std::ifstream in(ReplayCorpus() / "expected.json");
+    if (!in) return std::nullopt;
+    const nlohmann::json expected = nlohmann::json::parse(in, nullptr, false);
+    if (expected.is_discarded() || !expected.contains("files") || !expected["files"].contains(file)) return std::nullopt;
+    return expected["files"][file];
+}
+
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& log, const std::string& start) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log)
+        if (line.rfind(start, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+using NameAndTeam = std::pair<std::string, int>;
+
+std::vector<NameAndTeam> HeaderOf(const Seatswap& plugin) {
+    std::vector<NameAndTeam> cars;
+    for (int c = 0; c < plugin.carCount; ++c)
+        cars.emplace_back(plugin.carNames[static_cast<std::size_t>(c)], plugin.carTeams[static_cast<std::size_t>(c)]);
+    return cars;
+}
+
+float Distance(const Vector& a, const Vector& b) { return std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z); }
+
+class FileConversionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.loadSeatswap());
+        host->console("takeOver_convertFromFile 1");
+    }
+    // A named corpus file in the viewer; false (the test then skips) when the corpus lacks it.
+    bool OpenCorpusFile(const std::string& name) {
+        const auto file = ReplayCorpus() / name;
+        if (!std::filesystem::exists(file)) return false;
+        return host->openReplayFile(file);
+    }
+    Seatswap& plugin() { return host.seatswap(); }
+
+    SeatswapHost host;
+};
+
+TEST_F(FileConversionTest, AReplayConvertedAtItsFirstFrameGetsEveryCarAndEndsAtOnce) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const std::string name = "a184.replay";  // 4 against 4
+    const auto facts = ExpectedFactsOf(name);
+    if (!facts || !OpenCorpusFile(name)) GTEST_SKIP() << name << " is not in the corpus";
+    ASSERT_LT(host->game()->cars.size(), 8u) << "the viewer stands where not every car has spawned";
+
+    host->console("takeOver_replaySave 1");
+
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0") << "the capture ended inside the command";
+    std::vector<NameAndTeam> expected;
+    for (const auto& player : (*facts)["players"]) expected.emplace_back(player["name"], player["team"]);
+    std::vector<NameAndTeam> header = HeaderOf(plugin());
+    std::sort(header.begin(), header.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(header, expected);
+    EXPECT_EQ(plugin().replayFrameCount, (*facts)["numFrames"].get<int>());
+    EXPECT_EQ(plugin().mapName, (*facts)["mapName"].get<std::string>());
+    EXPECT_EQ(plugin().scoreFrames.back().replayFrame, plugin().replayFrameCount - 1);
+    EXPECT_EQ(plugin().scoreFrames.size(), static_cast<std::size_t>(plugin().captureCount));
+    EXPECT_EQ(plugin().carFrames.size(), static_cast<std::size_t>(plugin().captureCount * plugin().carCount));
+
+    const auto log = host.pluginLog();
+    const auto converted = LinesStartingWith(log, ConvertedLine);
+    ASSERT_EQ(converted.size(), 1u);
+    EXPECT_THAT(converted[0], testing::MatchesRegex(".*: " + std::to_string(plugin().captureCount) +
+                                                    " steps, 8 cars, decoded in [0-9]+ ms"));
+    EXPECT_THAT(LinesStartingWith(log, "is unhooked"), testing::SizeIs(1));
+    EXPECT_THAT(LinesStartingWith(log, "OneTimeSaves got saved"), testing::SizeIs(1));
+    EXPECT_THAT(host->hookCalls(), testing::Not(testing::Contains("hook " + std::string(emu::PhysicsStepEvent))));
+    EXPECT_EQ(host->viewer()->timeline().gameSpeed(), 1.0f);
+    EXPECT_EQ(host->viewer()->timeline().currentFrame(), 0) << "the viewer is not rewound nor played through";
+}
+
+TEST_F(FileConversionTest, AConvertedRealMatchPlaysWithABotPerCarAndTheUsualCommands) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    if (!OpenCorpusFile("a184.replay")) GTEST_SKIP() << "a184.replay is not in the corpus";
+    host->console("takeOver_convert 1");
+    EXPECT_THAT(host.pluginLines(), testing::Contains("takeOver_privateMatch 1"));
+    bool playing = false;
+    for (int i = 0; i < 6000 && !playing; ++i) {
+        host->steps(1);
+        playing = host->cvar("takeOver_controllGame") == "1";
+    }
+    ASSERT_TRUE(playing) << testing::PrintToString(host->errors());
+    emu::Match& match = *host->match();
+    ASSERT_EQ(match.cars.size(), 9u) << "the user and eight bots";
+
+    auto botsOnRecords = [&](int step) {
+        for (int c = 0; c < plugin().carCount; ++c) {
+            const CarFrame& record = plugin().carFrames.at(static_cast<std::size_t>(step * plugin().carCount + c));
+            if (c != plugin().spectatedCar && record.valid && !BodyAt(match.cars.at(c + 1).body, record)) return false;
+        }
+        return true;
+    };
+    host->steps(120);
+    ASSERT_TRUE(botsOnRecords(plugin().currentStep - 1));
+
+    host->console("takeOver_takeOver 1");
+    EXPECT_EQ(plugin().takeOverStep, plugin().currentStep);
+    host->console("takeOver_takeOver 0");
+    EXPECT_EQ(host->cvar("takeOver_takeOver"), "0");
+
+    const int before = plugin().currentStep;
+    host->console("takeOver_skip 2");
+    EXPECT_GT(plugin().currentStep, before);
+    const int spectated = plugin().spectatedCar;
+    host->console("takeOver_switchPlayer 1");
+    EXPECT_NE(plugin().spectatedCar, spectated);
+    host->steps(1);
+    EXPECT_TRUE(botsOnRecords(plugin().currentStep - 1));
+}
+
+// The replay a plan describes, exported as a file of our choosing.
+struct FallbackCase {
+    const char* what;
+    std::function<void(ReplayPlan&, const std::filesystem::path& folder)> exportAs;
+};
+
+TEST_F(FileConversionTest, AFileThatCannotBeConvertedFallsBackToTheViewerWithOneLine) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const auto real = ReplayCorpus() / "a184.replay";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << "a184.replay is not in the corpus";
+    auto rewritten = [real](const std::filesystem::path& to, auto change) {
+        auto read = emu::replay_file::ReadReplayFile(real);
+        change(*read.replay);
+        EXPECT_EQ(emu::replay_file::SaveReplayFile(*read.replay, to), "");
+        return to;
+    };
+    const std::vector<FallbackCase> cases = {
+        {"a damaged stream",
+         [&](ReplayPlan& plan, const std::filesystem::path& folder) {
+             plan.exportedFile = rewritten(folder / "damaged.replay", [](emu::replay_file::ReplayFile& file) {
+                 file.networkStream.resize(file.networkStream.size() / 2);
+             });
+         }},
+        {"no stream at all", [](ReplayPlan&, const std::filesystem::path&) {}},
+        {"a body checksum that does not match",
+         [&](ReplayPlan& plan, const std::filesystem::path& folder) {
+             std::ifstream in(real, std::ios::binary);
+             std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+             bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+             plan.exportedFile = folder / "flipped.replay";
+             std::ofstream(plan.exportedFile, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+         }},
+        {"a failed export", [](ReplayPlan& plan, const std::filesystem::path&) { plan.exportFails = true; }},
+    };
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeatswapHost fresh;
+        ASSERT_TRUE(fresh.loadSeatswap());
+        fresh->console("takeOver_convertFromFile 1");
+        ReplayPlan plan;
+        plan.frames = 120;
+        plan.cars = {{"Ada", 23, 0}, {"Bram", 403, 1}};
+        c.exportAs(plan, fresh.garage.path());
+        OpenReplay(*fresh, plan);
+
+        fresh->console("takeOver_replaySave 1");
+        const auto fallbacks = LinesStartingWith(fresh.pluginLog(), FallbackLine);
+        ASSERT_EQ(fallbacks.size(), 1u) << testing::PrintToString(fresh.pluginLog());
+        EXPECT_THAT(fallbacks[0], HasSubstr("capturing from the replay viewer instead"));
+        EXPECT_THAT(LinesStartingWith(fresh.pluginLog(), ConvertedLine), testing::IsEmpty());
+        EXPECT_EQ(fresh->cvar("takeOver_replaySave"), "1") << "the viewer capture runs as ever";
+        ASSERT_GE(StepUntilCaptureEnds(*fresh), 0);
+        const Seatswap& plugin = fresh.seatswap();
+        EXPECT_EQ(plugin.carCount, 2);
+        EXPECT_GT(plugin.captureCount, 100);
+        EXPECT_EQ(plugin.scoreFrames.back().replayFrame, 119);
+    }
+}
+
+TEST_F(FileConversionTest, KeyframeWindowsFromTheFileHoldOnlyTheirSteps) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const std::string name = "002c.replay";
+    const auto facts = ExpectedFactsOf(name);
+    if (!facts || (*facts)["keyframes"].empty() || !OpenCorpusFile(name)) GTEST_SKIP() << name << " is not in the corpus";
+    const int keyframe = (*facts)["keyframes"][0];
+    const int fps = static_cast<int>(std::lround((*facts)["recordFps"].get<double>()));
+    host->console("takeOver_convertKeyframes 1");
+    host->console("takeOver_timeBeforKeyframe 2");
+    host->console("takeOver_timeAfterKeyframe 1");
+    host->console("takeOver_replaySave 1");
+
+    const Seatswap& p = plugin();
+    ASSERT_GT(p.captureCount, 0);
+    EXPECT_GE(p.scoreFrames[0].replayFrame, keyframe - 2 * fps);
+    EXPECT_LE(p.scoreFrames[0].replayFrame, keyframe - 2 * fps + 1);
+    EXPECT_GT(p.scoreFrames.back().replayFrame, keyframe + fps);
+    for (const ScoreFrame& step : p.scoreFrames)
+        ASSERT_TRUE(step.replayFrame >= keyframe - 2 * fps && step.replayFrame <= keyframe + fps + 1) << step.replayFrame;
+    EXPECT_GT(p.captureCount, 2 * 120) << "the window's steps one by one";
+    ASSERT_EQ(p.keyframeCaptureIndices.size(), (*facts)["keyframes"].size());
+    EXPECT_GE(p.scoreFrames[static_cast<std::size_t>(p.keyframeCaptureIndices[0])].replayFrame, keyframe);
+    EXPECT_EQ(p.keyframeWindowCursor, 1);
+}
+
+// A viewer capture and a conversion from the file of the same real replay, at the same resolution.
+class FileAgainstViewerTest : public testing::TestWithParam<float> {};
+
+struct Capture {
+    std::vector<NameAndTeam> header;
+    std::vector<ScoreFrame> scores;
+    std::vector<BallFrame> balls;
+    std::vector<CarFrame> cars;
+    std::size_t steps() const { return scores.size(); }
+};
+
+std::optional<Capture> CaptureOf(const std::filesystem::path& file, float resolution, bool fromFile) {
+    SeatswapHost host;
+    if (!host.loadSeatswap() || !host->openReplayFile(file)) return std::nullopt;
+    if (!fromFile) {
+        // The viewer's header holds the cars shown when it starts: once every car is on the field.
+        const emu::Recording& recording = host->viewer()->timeline().recording();
+        std::size_t mostCars = 0;
+        for (const emu::RecordedFrame& frame : recording.frames) mostCars = std::max(mostCars, frame.cars.size());
+        for (int i = 0; i < 100000 && host->game()->cars.size() < mostCars; ++i) host->steps(1);
+    }
+    host->console("takeOver_resolution " + std::to_string(resolution));
+    host->console(std::string("takeOver_convertFromFile ") + (fromFile ? "1" : "0"));
+    host->console("takeOver_replaySave 1");
+    if (StepUntilCaptureEnds(*host, 2000000) < 0) return std::nullopt;
+    const Seatswap& plugin = host.seatswap();
+    if (fromFile && LinesStartingWith(host.pluginLog(), ConvertedLine).size() != 1) return std::nullopt;
+    return Capture{HeaderOf(plugin),
+                   {plugin.scoreFrames.begin(), plugin.scoreFrames.end()},
+                   {plugin.ballFrames.begin(), plugin.ballFrames.end()},
+                   {plugin.carFrames.begin(), plugin.carFrames.end()}};
+}
+
+bool StreamDecodes(const std::filesystem::path& file) {
+    const auto read = emu::replay_file::ReadReplayFile(file);
+    if (!read.ok()) return false;
+    const emu::DecodedReplay decoded = emu::DecodeNetworkStream(emu::FromReplayFile(*read.replay));
+    return decoded.ok() && !decoded.frames.empty();
+}
+
+TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures) {
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    const float resolution = GetParam();
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ReplayCorpus())) {
+        if (entry.path().extension() != ".replay" || !StreamDecodes(entry.path())) continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const auto viewer = CaptureOf(entry.path(), resolution, false);
+        const auto file = CaptureOf(entry.path(), resolution, true);
+        ASSERT_TRUE(viewer && file);
+        ++compared;
+
+        // The viewer's header holds the cars on the field when it starts, found by name at every step: a
+        // player shown with two cars at that moment is listed twice, players of one name share the first
+        // one's car, and who joins later is missing. The file's holds every driver of the match once.
+        std::set<NameAndTeam> drivers(file->header.begin(), file->header.end());
+        EXPECT_EQ(drivers.size(), file->header.size()) << "each driver once";
+        for (const NameAndTeam& car : viewer->header) EXPECT_TRUE(drivers.count(car)) << car.first << " " << car.second;
+        for (std::size_t f = 0; f < file->header.size(); ++f) {
+            bool drives = false;
+            for (std::size_t s = 0; s < file->steps() && !drives; ++s) drives = file->cars[s * file->header.size() + f].valid;
+            EXPECT_TRUE(drives) << file->header[f].first << " is listed but never drives";
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> sameCar;  // viewer slot, file slot
+        for (std::size_t f = 0; f < file->header.size(); ++f) {
+            const std::string& name = file->header[f].first;
+            const auto bearers = std::count_if(file->header.begin(), file->header.end(),
+                                               [&](const NameAndTeam& car) { return car.first == name; });
+            const auto v = std::find_if(viewer->header.begin(), viewer->header.end(),
+                                        [&](const NameAndTeam& car) { return car.first == name; });
+            if (bearers == 1 && v != viewer->header.end())
+                sameCar.emplace_back(static_cast<std::size_t>(v - viewer->header.begin()), f);
+        }
+        EXPECT_FALSE(sameCar.empty());
+
+        EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
+        const std::size_t steps = std::min(file->steps(), viewer->steps());
+        int wrong = 0;
+        for (std::size_t s = 0; s < steps && wrong < 5; ++s) {
+            const ScoreFrame& a = viewer->scores[s];
+            const ScoreFrame& b = file->scores[s];
+            const bool scoresMatch = a.replayFrame == b.replayFrame && a.team0Score == b.team0Score &&
+                                     a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
+                                     a.roundCountdown == b.roundCountdown;
+            bool bodiesMatch = Distance(viewer->balls[s].location, file->balls[s].location) <= 1.0f;
+            for (const auto& [v, f] : sameCar) {
+                const CarFrame& seen = viewer->cars[s * viewer->header.size() + v];
+                const CarFrame& read = file->cars[s * file->header.size() + f];
+                bodiesMatch = bodiesMatch && seen.valid == read.valid &&
+                              (!seen.valid || Distance(seen.location, read.location) <= 1.0f);
+            }
+            if (!scoresMatch || !bodiesMatch) {
+                ++wrong;
+                ADD_FAILURE() << "step " << s << ": frame " << a.replayFrame << " / " << b.replayFrame;
+            }
+        }
+    }
+    if (compared == 0) GTEST_SKIP() << "no corpus file with a decodable stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, FileAgainstViewerTest, testing::Values(3.0f, 20.0f),
+                         [](const testing::TestParamInfo<float>& info) {
+                             return "resolution" + std::to_string(static_cast<int>(info.param));
+                         });
+
+}  // namespace
+}  // namespace seatswap::test

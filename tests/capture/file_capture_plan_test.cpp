@@ -1,0 +1,138 @@
+// The steps of a conversion from the file: where the viewer would stand at each one.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "capture/file_capture_plan.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+// Frames recorded every 1/fps s from 0.
+std::vector<float> EvenTimes(int frames, int fps = 30) {
+    std::vector<float> times;
+    for (int f = 0; f < frames; ++f) times.push_back(static_cast<float>(f) / static_cast<float>(fps));
+    return times;
+}
+
+std::vector<int> FramesOf(const FileCapturePlan& plan) {
+    std::vector<int> frames;
+    for (const PlannedStep& step : plan.steps) frames.push_back(step.frame);
+    return frames;
+}
+
+FileCaptureSettings SettingsFor(int frames, float speed = 3) {
+    FileCaptureSettings settings;
+    settings.secondsPerStep = ViewerSecondsPerStep(speed);
+    settings.frameCount = frames;
+    return settings;
+}
+
+TEST(ViewerStepTest, ASpeedTakesStepsOfAHundredTwentiethUntilTheSubStepLimitBinds) {
+    struct Case {
+        float speed;
+        double seconds;
+    };
+    for (const Case& c : {Case{0.01f, 1.0 / 120}, Case{1, 1.0 / 120}, Case{3, 1.0 / 120}, Case{4, 1.0 / 120},
+                          Case{8, 1.0 / 60}, Case{20, 1.0 / 24}, Case{-5, 1.0 / 120}})
+        EXPECT_DOUBLE_EQ(ViewerSecondsPerStep(c.speed), c.seconds) << "speed " << c.speed;
+}
+
+TEST(FileCapturePlanTest, StepsWalkTheReplayFromItsFirstFrameToItsLast) {
+    // 4 frames at 30 per second end at 0.1 s: twelve steps of 1/120 s, four to a frame, the last at the end.
+    const auto times = EvenTimes(4);
+    const FileCapturePlan plan = PlanFileCapture(times, {}, SettingsFor(4));
+    EXPECT_THAT(FramesOf(plan), ElementsAre(0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3));
+    EXPECT_NEAR(plan.steps[0].alpha, 0.25f, 1e-5);
+    EXPECT_NEAR(plan.steps[1].alpha, 0.5f, 1e-5);
+    // A frame is reached within a tenth of a millisecond: float times never hold it back a step.
+    EXPECT_NEAR(plan.steps[3].alpha, 0.0f, 1e-3);
+    EXPECT_FLOAT_EQ(plan.steps.back().alpha, 0.0f);
+    EXPECT_TRUE(plan.keyframeMarks.empty());
+}
+
+TEST(FileCapturePlanTest, CoarseStepsAtHighSpeedsStillEndOnTheLastFrame) {
+    const auto times = EvenTimes(301);  // 10 s
+    const FileCapturePlan plan = PlanFileCapture(times, {}, SettingsFor(301, 20));
+    EXPECT_EQ(plan.steps.size(), 240u);  // 10 s at 1/24 s a step
+    EXPECT_EQ(plan.steps.back().frame, 300);
+    EXPECT_EQ(plan.steps[0].frame, 1);
+}
+
+TEST(FileCapturePlanTest, OddRecordingsGiveAWellFormedPlan) {
+    struct Case {
+        const char* what;
+        std::vector<float> times;
+        std::vector<int> frames;
+    };
+    const std::vector<Case> cases = {
+        {"one frame: one step", {0}, {0}},
+        {"frames recorded at one time: the step that reaches them shows the last", {0, 0.01f, 0.01f, 0.01f}, {0, 3}},
+        {"a pause in the recording: the steps wait on the frame before it", {0, 0.02f}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        const FileCapturePlan plan = PlanFileCapture(c.times, {}, SettingsFor(static_cast<int>(c.times.size())));
+        EXPECT_EQ(FramesOf(plan), c.frames) << c.what;
+        for (const PlannedStep& step : plan.steps) {
+            EXPECT_GE(step.alpha, 0.0f) << c.what;
+            EXPECT_LE(step.alpha, 1.0f) << c.what;
+        }
+    }
+}
+
+TEST(FileCapturePlanTest, KeyframesAreMarkedAtTheStepThatReachesThem) {
+    // Frames 4 and 5 are both passed by one step of a coarse capture: the second is marked at the next step.
+    const auto times = EvenTimes(31);
+    FileCaptureSettings settings = SettingsFor(31, 20);  // 1/24 s a step: frames 1, 2, 3, 5, 6, ...
+    const std::vector<std::int32_t> keyframes = {4, 5, 29};
+    const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
+    ASSERT_EQ(plan.keyframeMarks.size(), 3u);
+    for (std::size_t k = 0; k < keyframes.size(); ++k)
+        EXPECT_GE(plan.steps[static_cast<std::size_t>(plan.keyframeMarks[k])].frame, keyframes[k]);
+    EXPECT_EQ(plan.steps[static_cast<std::size_t>(plan.keyframeMarks[0])].frame, 5);
+    EXPECT_EQ(plan.keyframeMarks[1], plan.keyframeMarks[0] + 1);
+    EXPECT_EQ(plan.steps.back().frame, 30);
+}
+
+TEST(FileCapturePlanTest, KeyframeWindowsCaptureOnlyTheirOwnSteps) {
+    // Keyframe 1000 at 30 frames per second, 20 s before and 5 s after: frames 400 to 1150.
+    const auto times = EvenTimes(2000);
+    FileCaptureSettings settings = SettingsFor(2000);
+    settings.keyframeWindows = true;
+    settings.secondsBeforeKeyframe = 20;
+    settings.secondsAfterKeyframe = 5;
+    const std::vector<std::int32_t> keyframes = {1000};
+    const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
+    ASSERT_FALSE(plan.steps.empty());
+    EXPECT_EQ(plan.steps.front().frame, 400);
+    EXPECT_EQ(plan.steps.back().frame, 1151);  // the first step beyond the window is captured and ends it
+    EXPECT_EQ(plan.steps[plan.steps.size() - 2].frame, 1150);
+    EXPECT_EQ(plan.windowCursor, 1);
+    ASSERT_EQ(plan.keyframeMarks.size(), 1u);
+    EXPECT_EQ(plan.steps[static_cast<std::size_t>(plan.keyframeMarks[0])].frame, 1000);
+}
+
+TEST(FileCapturePlanTest, AWindowBeyondTheReplaysEndCapturesItsLastStepAndEnds) {
+    const auto times = EvenTimes(100);
+    FileCaptureSettings settings = SettingsFor(100);
+    settings.keyframeWindows = true;
+    settings.secondsBeforeKeyframe = 1;
+    const std::vector<std::int32_t> keyframes = {5000};
+    const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
+    EXPECT_THAT(FramesOf(plan), ElementsAre(99));
+}
+
+TEST(FileCapturePlanTest, AReplayOfImpossibleLengthIsRefusedBeforeAnyStep) {
+    const double step = ViewerSecondsPerStep(3);
+    EXPECT_FALSE(StepsBeyondLimit(3600, step).has_value());
+    EXPECT_TRUE(StepsBeyondLimit(3 * 3600, step).has_value());
+    EXPECT_TRUE(StepsBeyondLimit(std::numeric_limits<double>::infinity(), step).has_value());
+    EXPECT_TRUE(StepsBeyondLimit(std::numeric_limits<double>::quiet_NaN(), step).has_value());
+}
+
+}  // namespace
