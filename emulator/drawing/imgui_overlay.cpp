@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/drawing/code_points.h"
+
 namespace emu {
 
 // Context and frames
@@ -174,15 +176,7 @@ std::vector<ShownGlyph> shownGlyphs(const ImDrawList& list, const GlyphsByCorner
 
 std::vector<unsigned> codepoints(const std::string& text) {
     std::vector<unsigned> result;
-    const char* at = text.c_str();
-    const char* end = at + text.size();
-    while (at < end) {
-        unsigned c = 0;
-        const int length = ImTextCharFromUtf8(&c, at, end);
-        if (length <= 0) break;
-        at += length;
-        result.push_back(c);
-    }
+    ForEachCodePoint(text, [&](unsigned c) { result.push_back(c); });
     while (!result.empty() && result.back() == ' ') result.pop_back();
     result.erase(result.begin(), std::find_if(result.begin(), result.end(), [](unsigned c) { return c != ' '; }));
     return result;

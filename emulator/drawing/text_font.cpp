@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "emulator/drawing/code_points.h"
+
 namespace emu {
 
 // The pixel font is drawn crisp at whole multiples of 13 pixels; text is cut
@@ -57,21 +59,15 @@ void TextFont::drawLayer(GeometryBatch& batch, std::string_view text, float x, f
     const float scaleX = look.sizeX / font.FontSize, scaleY = look.sizeY / font.FontSize;
     const float left = std::floor(x);
     float penX = left, penY = std::floor(y);
-    const char* at = text.data();
-    const char* end = at + text.size();
-    while (at < end) {
-        unsigned c = 0;
-        const int length = ImTextCharFromUtf8(&c, at, end);
-        if (length <= 0) break;
-        at += length;
+    ForEachCodePoint(text, [&](unsigned c) {
         if (c == '\n') {
             penX = left;
             penY += look.sizeY;
-            continue;
+            return;
         }
-        if (c == '\r') continue;
+        if (c == '\r') return;
         const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(c));
-        if (!glyph) continue;
+        if (!glyph) return;
         const float advance = glyph->AdvanceX * scaleX;
         if (look.wrapRight > 0 && penX > left && penX + advance > look.wrapRight) {
             penX = left;
@@ -83,7 +79,7 @@ void TextFont::drawLayer(GeometryBatch& batch, std::string_view text, float x, f
                                 (glyph->Y1 - glyph->Y0) * scaleY},
                                {glyph->U0, glyph->V0, glyph->U1 - glyph->U0, glyph->V1 - glyph->V0}, color);
         penX += advance;
-    }
+    });
 }
 
 // Measuring
@@ -92,20 +88,14 @@ float TextFont::width(std::string_view text, float sizeX) const {
     const ImFont& font = fontFor(sizeX);
     const float scale = sizeX / font.FontSize;
     float widest = 0, line = 0;
-    const char* at = text.data();
-    const char* end = at + text.size();
-    while (at < end) {
-        unsigned c = 0;
-        const int length = ImTextCharFromUtf8(&c, at, end);
-        if (length <= 0) break;
-        at += length;
+    ForEachCodePoint(text, [&](unsigned c) {
         if (c == '\n') {
             line = 0;
-            continue;
+            return;
         }
         if (const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(c))) line += glyph->AdvanceX * scale;
         widest = std::max(widest, line);
-    }
+    });
     return widest;
 }
 

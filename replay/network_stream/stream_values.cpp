@@ -4,6 +4,9 @@
 #include <limits>
 #include <numbers>
 #include <tuple>
+#include <vector>
+
+#include "replay/file/text_encoding.h"
 
 namespace emu {
 
@@ -60,24 +63,6 @@ IntVector ReadByteRotator(BitReader& reader) {
 
 namespace {
 
-void AppendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 // Bytes of the text's body after its length; checks the length before anything is read or allocated.
 std::uint64_t TextBytes(BitReader& reader, std::int32_t length) {
     if (length == std::numeric_limits<std::int32_t>::min())
@@ -96,30 +81,11 @@ std::uint64_t TextBytes(BitReader& reader, std::int32_t length) {
 std::string ReadText(BitReader& reader) {
     const std::int32_t length = reader.i32();
     if (length == 0) return {};
-    TextBytes(reader, length);
-    std::string text;
-    if (length > 0) {
-        for (std::int32_t i = 0; i < length; ++i) AppendUtf8(text, reader.u8());
-        if (!text.empty() && text.back() == '\0') text.pop_back();
-        return text;
-    }
-    const std::int32_t units = -length;
-    for (std::int32_t i = 0; i < units; ++i) {
-        std::uint32_t unit = reader.bits(16);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-            const std::uint32_t low = reader.bits(16);
-            ++i;
-            if (low >= 0xDC00 && low < 0xE000) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-                AppendUtf8(text, 0xFFFD);
-                unit = low;
-            }
-        }
-        if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;
-        if (unit == 0 && i + 1 == units) break;
-        AppendUtf8(text, unit);
-    }
+    // A positive length counts Latin-1 bytes, a negative one UTF-16LE code units.
+    std::vector<std::uint8_t> raw(TextBytes(reader, length));
+    for (std::uint8_t& byte : raw) byte = reader.u8();
+    std::string text = length > 0 ? replay_file::Latin1ToUtf8(raw) : replay_file::Utf16LeToUtf8(raw);
+    if (!text.empty() && text.back() == '\0') text.pop_back();
     return text;
 }
 
