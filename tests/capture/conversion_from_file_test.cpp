@@ -105,7 +105,7 @@ TEST_F(FileConversionTest, AReplayConvertedAtItsFirstFrameGetsEveryCarAndEndsAtO
     EXPECT_THAT(LinesStartingWith(log, "is unhooked"), testing::SizeIs(1));
     EXPECT_THAT(LinesStartingWith(log, "OneTimeSaves got saved"), testing::SizeIs(1));
     EXPECT_THAT(host->hookCalls(), testing::Not(testing::Contains("hook " + std::string(emu::PhysicsStepEvent))));
-    EXPECT_EQ(host->viewer()->timeline().gameSpeed(), 1.0f);
+    EXPECT_EQ(host->gameSpeed(), 1.0f);
     EXPECT_EQ(host->viewer()->timeline().currentFrame(), 0) << "the viewer is not rewound nor played through";
 }
 

@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "emulator/replay/replay_timeline.h"
+#include "emulator/recording/replay_timeline.h"
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/corpus.h"
 

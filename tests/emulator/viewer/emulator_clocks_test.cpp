@@ -17,7 +17,8 @@ class EmulatorClocksTest : public ViewerHost {
 protected:
     void SetUp() override {
         emulator.openDefaultReplay();
-        emulator.registerDrawable(99, [this](CanvasWrapper) { ++draws; });
+        // As a plugin registers one: through the host interface.
+        static_cast<Garage::HostInterface&>(emulator).registerDrawable(99, [this](CanvasWrapper) { ++draws; });
         emulator.events().hook(99, PhysicsStepEvent, [this](std::string) { ++physicsSteps; });
     }
     void setSpeed(float speed) { emulator.viewer()->gameSpeed = speed; }
