@@ -158,14 +158,16 @@ private:
         const int keyframe = report_.keyframes.front();
         const int keyframeSeconds = keyframe / std::max(report_.replayFps, 1);
         constexpr int SkipSeconds = 10;
-        const int mostPresses = 2 + keyframeSeconds / SkipSeconds;
+        // Twice the skips a steady clock would need: a real replay's frames are unevenly timed.
+        const int mostPresses = 2 * (1 + keyframeSeconds / SkipSeconds);
         int before = Seconds(hudTime());
         for (int presses = 0; presses < mostPresses; ++presses) {
             press("Right", presses == 0 ? "skip 10 seconds of replay, stopping where a keyframe sequence starts"
                                         : "skip again: the keyframe is further in");
             const int now = Seconds(hudTime());
-            // Within a skip of the keyframe, or no further on (the end, or nothing shown): stop.
-            if (now >= keyframeSeconds - SkipSeconds || now <= before) break;
+            // At the keyframe's sequence (2 s before it, a second's slack for the
+            // HUD's rounding), or no further on (the end, or nothing shown): stop.
+            if (now >= keyframeSeconds - 3 || now <= before) break;
             before = now;
         }
         const std::string stoppedAt = hudTime();

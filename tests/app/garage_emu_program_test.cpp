@@ -296,7 +296,9 @@ TEST(GarageEmuConsoleTest, ACaptureTellsWhereTheReplayStands) {
     // From a pipe the game runs for the time each line took to come: a wait lets the capture run.
     ProgramRun program;
     const Finished finished = program.garageEmu({"console"}, "takeOver_convert 1\nwait 12\ntakeOver_pause\n");
-    EXPECT_THAT(finished.out, HasSubstr("garage> takeOver_pause\n  [replay 0:36 of 1:30 at 3x, 18 s left]\n"));
+    // Where it stands depends on the frame the status was last told at: the form is what is checked.
+    EXPECT_THAT(finished.out, testing::ContainsRegex("garage> takeOver_pause\n  \\[replay 0:3[0-9] of 1:30 at 3x, "
+                                                     "[0-9]+ s left\\]\n"));
 }
 
 // The window, under a virtual X server

@@ -337,7 +337,7 @@ TEST_F(PlaybackChecksTest, TheCaptureRunsTheViewerFastWithTheStepHooked) {
 }
 
 TEST_F(PlaybackChecksTest, TheMatchAndTheHudAreCheckedWhereTheyStand) {
-    ASSERT_THAT(Run("wait 36"), IsEmpty());
+    ASSERT_THAT(Run("wait 39"), IsEmpty());
     for (const char* holds : {"expect cars 5", "expect car 1 hidden", "expect car 3 team 1", "expect message \"GO\"",
                               "expect drawn line 307 640 973 640 0", "expect drawn \"TakeOver\" at 827 613 0"})
         EXPECT_THAT(Run(holds), IsEmpty()) << holds;
