@@ -100,8 +100,10 @@ TEST_F(FileConversionTest, AReplayConvertedAtItsFirstFrameGetsEveryCarAndEndsAtO
     const auto log = host.pluginLog();
     const auto converted = LinesStartingWith(log, ConvertedLine);
     ASSERT_EQ(converted.size(), 1u);
-    EXPECT_THAT(converted[0], testing::MatchesRegex(".*: " + std::to_string(plugin().captureCount) +
-                                                    " steps, 8 cars, decoded in [0-9]+ ms"));
+    // No bracket expressions: GoogleTest's regular expressions on Windows have none.
+    EXPECT_THAT(converted[0], testing::AllOf(testing::HasSubstr(": " + std::to_string(plugin().captureCount) +
+                                                                " steps, 8 cars, decoded in "),
+                                             testing::EndsWith(" ms")));
     EXPECT_THAT(LinesStartingWith(log, "is unhooked"), testing::SizeIs(1));
     EXPECT_THAT(LinesStartingWith(log, "OneTimeSaves got saved"), testing::SizeIs(1));
     EXPECT_THAT(host->hookCalls(), testing::Not(testing::Contains("hook " + std::string(emu::PhysicsStepEvent))));
