@@ -154,7 +154,8 @@ private:
         }
         // A skip stops where a keyframe sequence starts, just before the keyframe; a
         // keyframe further in than one skip is reached by skipping again.
-        type("takeOver_timeBeforKeyframe 2");
+        constexpr int SequenceLeadSeconds = 2;
+        type("takeOver_timeBeforKeyframe " + std::to_string(SequenceLeadSeconds));
         const int keyframe = report_.keyframes.front();
         const int keyframeSeconds = keyframe / std::max(report_.replayFps, 1);
         constexpr int SkipSeconds = 10;
@@ -165,9 +166,9 @@ private:
             press("Right", presses == 0 ? "skip 10 seconds of replay, stopping where a keyframe sequence starts"
                                         : "skip again: the keyframe is further in");
             const int now = Seconds(hudTime());
-            // At the keyframe's sequence (2 s before it, a second's slack for the
-            // HUD's rounding), or no further on (the end, or nothing shown): stop.
-            if (now >= keyframeSeconds - 3 || now <= before) break;
+            // At the keyframe's sequence (a second's slack for the HUD's rounding),
+            // or no further on (the end, or nothing shown): stop.
+            if (now >= keyframeSeconds - SequenceLeadSeconds - 1 || now <= before) break;
             before = now;
         }
         const std::string stoppedAt = hudTime();
