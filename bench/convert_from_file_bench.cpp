@@ -15,85 +15,53 @@
 #include "bench/registration.h"
 #include "replay/file/replay_composer.h"
 #include "replay/file/writer.h"
-#include "tests/replay/network_stream/synthetic_match.h"
+#include "replay/network_stream/stream_encoder.h"
 #include "tests/support/corpus.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using namespace emu::test;
-
 // Eight cars and the ball move at every one of 18,000 frames (30 per second), as in a real match.
 std::vector<std::uint8_t> GeneratedMatchFile(double seconds) {
     constexpr int Fps = 30;
-    constexpr std::uint32_t Team0 = 1, Team1 = 2, Ball = 3, Match = 4, FirstPlayer = 10, FirstCar = 20;
     const char* names[] = {"Ada", "Bram", "Cleo", "Dario", "Elif", "Fenna", "Gus", "Hana"};
     const int frames = static_cast<int>(seconds * Fps);
-    SyntheticMatch match;
+    std::vector<emu::StreamDriver> drivers;
+    for (int i = 0; i < 8; ++i) drivers.push_back({names[i], i < 4 ? 0 : 1});
+    emu::MatchStreamEncoder encoder(std::move(drivers));
+    std::vector<emu::StreamCar> cars(8);
+    emu::StreamBody ball;
     for (int f = 0; f < frames; ++f) {
-        const float time = static_cast<float>(f) / Fps;
-        match.beginFrame(time);
-        if (f == 0) {
-            match.create(Team0, Team0Archetype);
-            match.create(Team1, Team1Archetype);
-            match.create(Match, MatchArchetype);
-            match.create(Ball, BallArchetype, 0, 0, 93);
-            for (std::uint32_t i = 0; i < 8; ++i) {
-                match.create(FirstPlayer + i, PlayerArchetype);
-                match.beginUpdate(FirstPlayer + i);
-                match.text(player::Bound, player::Name, names[i]);
-                match.link(player::Bound, player::Team, i < 4 ? Team0 : Team1);
-                match.endUpdate();
-                match.create(FirstCar + i, CarArchetype);
-                match.beginUpdate(FirstCar + i);
-                match.link(car::Bound, car::Player, static_cast<std::int32_t>(FirstPlayer + i));
-                match.endUpdate();
+        for (std::size_t i = 0; i < 9; ++i) {
+            emu::StreamBody body;
+            const double phase = 0.01 * f + static_cast<double>(i);
+            body.location = {static_cast<float>(3000 * std::sin(phase)), static_cast<float>(4000 * std::cos(phase)), 17};
+            body.velocity = {static_cast<float>(100 * std::cos(phase)), -static_cast<float>(100 * std::sin(phase)), 0};
+            body.angularVelocity = {0, 0, 0.005f};
+            if (i == 8) {
+                ball = body;
+                continue;
             }
+            cars[i].driver = i;
+            cars[i].body = body;
+            cars[i].throttle = 255;
+            cars[i].steer = static_cast<std::uint8_t>(f % 256);
         }
-        match.beginUpdate(Match);
-        match.intValue(match::Bound, match::SecondsRemaining, 300 - f / Fps);
-        match.endUpdate();
-        for (std::uint32_t i = 0; i < 9; ++i) {
-            RigidBody body;
-            const double phase = 0.01 * f + i;
-            body.location[0] = static_cast<std::int32_t>(300000 * std::sin(phase));
-            body.location[1] = static_cast<std::int32_t>(400000 * std::cos(phase));
-            body.location[2] = 1700;
-            body.velocity[0] = static_cast<std::int32_t>(10000 * std::cos(phase));
-            body.velocity[1] = -static_cast<std::int32_t>(10000 * std::sin(phase));
-            body.angularVelocity[2] = 50;
-            match.beginUpdate(i < 8 ? FirstCar + i : Ball);
-            match.rigidBody(i < 8 ? car::Bound : ball::Bound, body);
-            if (i < 8) {
-                match.byteValue(car::Bound, car::Throttle, 255);
-                match.byteValue(car::Bound, car::Steer, static_cast<std::uint8_t>(f % 256));
-            }
-            match.endUpdate();
-        }
-        match.endFrame();
+        emu::StreamFrame frame;
+        frame.time = static_cast<float>(f) / Fps;
+        frame.cars = cars;
+        frame.ball = &ball;
+        frame.secondsRemaining = 300 - f / Fps;
+        encoder.addFrame(frame);
     }
 
-    const emu::NetworkStreamInput input = match.input();
     emu::replay_file::ReplayFacts facts;
     facts.mapName = "Stadium_P";
     facts.numFrames = frames;
     facts.recordFps = static_cast<float>(Fps);
     facts.teamSize = 4;
     emu::replay_file::ReplayFile file = emu::replay_file::ComposeReplay(facts);
-    file.engineVersion = input.engineVersion;
-    file.licenseeVersion = input.licenseeVersion;
-    file.netVersion = input.netVersion;
-    for (auto& property : file.properties)
-        if (property.name == "MaxChannels") property.value = std::int32_t{SyntheticMatch::kMaxChannels};
-    file.networkStream.assign(input.stream.begin(), input.stream.end());
-    file.objects = input.objects;
-    file.names = input.names;
-    for (const auto& entry : input.classIndices) file.classIndices.push_back({entry.className, entry.objectIndex});
-    for (const auto& entry : input.netCache) {
-        emu::replay_file::NetCacheEntry cached{entry.objectIndex, entry.parentId, entry.cacheId, {}};
-        for (const auto& attribute : entry.attributes) cached.attributes.push_back({attribute.objectIndex, attribute.streamId});
-        file.netCache.push_back(std::move(cached));
-    }
+    encoder.writeInto(file);
     return emu::replay_file::EncodeReplay(file);
 }
 

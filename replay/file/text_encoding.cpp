@@ -91,4 +91,23 @@ std::u32string Utf8CodePoints(std::string_view utf8) {
     return out;
 }
 
+StoredText StoredTextOf(std::string_view utf8) {
+    const std::u32string text = Utf8CodePoints(utf8);
+    StoredText stored;
+    for (char32_t c : text) stored.isLatin1 = stored.isLatin1 && c <= 0xFF;
+    if (stored.isLatin1) {
+        for (char32_t c : text) stored.latin1 += static_cast<char>(static_cast<std::uint8_t>(c));
+        return stored;
+    }
+    for (char32_t c : text) {
+        if (c < 0x10000) {
+            stored.utf16 += static_cast<char16_t>(c);
+        } else {
+            stored.utf16 += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            stored.utf16 += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return stored;
+}
+
 }  // namespace emu::replay_file

@@ -45,29 +45,19 @@ class ByteWriter {
     // Length with the terminating zero; negative for UTF-16 code units.
     void String(std::string_view utf8) {
         if (utf8.empty()) return I32(0);
-        const std::u32string text = Utf8CodePoints(utf8);
-        bool latin1 = true;
-        for (char32_t c : text) latin1 = latin1 && c <= 0xFF;
-        if (latin1) {
-            I32(static_cast<std::int32_t>(text.size() + 1));
-            for (char32_t c : text) U8(static_cast<std::uint8_t>(c));
+        const StoredText text = StoredTextOf(utf8);
+        if (text.isLatin1) {
+            I32(static_cast<std::int32_t>(text.latin1.size() + 1));
+            for (char c : text.latin1) U8(static_cast<std::uint8_t>(c));
             return U8(0);
         }
-        std::u16string units;
-        for (char32_t c : text) {
-            if (c < 0x10000) {
-                units += static_cast<char16_t>(c);
-            } else {
-                units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-                units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-            }
-        }
-        units += u'\0';
-        I32(-static_cast<std::int32_t>(units.size()));
-        for (char16_t unit : units) {
+        I32(-static_cast<std::int32_t>(text.utf16.size() + 1));
+        for (char16_t unit : text.utf16) {
             U8(static_cast<std::uint8_t>(unit));
             U8(static_cast<std::uint8_t>(unit >> 8));
         }
+        U8(0);
+        U8(0);
     }
 
     template <typename Item, typename WriteItem>

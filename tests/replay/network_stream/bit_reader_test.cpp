@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "replay/network_stream/bit_reader.h"
-#include "tests/replay/network_stream/stream_writer.h"
+#include "replay/network_stream/stream_writer.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(BitReader, FirstBitReadIsTheLeastSignificant) {
 
 TEST(BitReader, WideFieldsReadAtAnyBitPosition) {
     for (unsigned offset = 0; offset < 8; ++offset) {
-        emu::test::StreamWriter writer;
+        emu::StreamWriter writer;
         writer.bits(offset, 0);
         writer.f32(-7.25f);
         writer.i32(-123456789);
@@ -50,7 +50,7 @@ class Bounded : public ::testing::TestWithParam<BoundedCase> {};
 
 TEST_P(Bounded, TakesAsFewBitsAsTheBoundAllows) {
     const BoundedCase c = GetParam();
-    emu::test::StreamWriter writer;
+    emu::StreamWriter writer;
     writer.bounded(c.bound, c.value);
     writer.bits(16, 0xBEEF);  // what follows must still line up
     BitReader reader(writer.bytes());

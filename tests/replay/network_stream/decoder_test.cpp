@@ -545,7 +545,7 @@ TEST(NetworkStreamDecoder, BodyTablesNamingMissingObjectsAreRejected) {
     emu::NetworkStreamInput input = match.input();
     input.netCache[0].attributes.push_back({999, 7});
     EXPECT_EQ(DecodeNetworkStream(input).error,
-              "a net cache attribute names object 999, outside the objects list of " + std::to_string(ObjectCount));
+              "a net cache attribute names object 999, outside the objects list of " + std::to_string(TestObjectCount));
     input = match.input();
     input.classIndices.push_back({"TAGame.Nothing_TA", 500});
     EXPECT_THAT(DecodeNetworkStream(input).error, HasSubstr("class index entry TAGame.Nothing_TA names object 500"));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "replay/network_stream/stream_values.h"
-#include "tests/replay/network_stream/stream_writer.h"
+#include "replay/network_stream/stream_writer.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using emu::Encoding;
 using emu::ProductAttribute;
 using emu::StreamError;
 using emu::StreamVersion;
-using emu::test::StreamWriter;
+using emu::StreamWriter;
 using ::testing::HasSubstr;
 
 StreamVersion VersionOf(std::uint32_t licensee, std::uint32_t net, std::string matchType = "Online",

@@ -1,13 +1,13 @@
 #pragma once
-// Writes network-stream bits the way the game does (least significant bit first), so tests can
-// compose exactly the stream a case needs.
+// Writes network-stream bits the way the game does (least significant bit first): the inverse of the
+// bit reader, field by field.
 
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace emu::test {
+namespace emu {
 
 class StreamWriter {
 public:
@@ -70,4 +70,4 @@ private:
     std::uint64_t count_ = 0;
 };
 
-}  // namespace emu::test
+}  // namespace emu
