@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace garage_emu {
 
@@ -12,12 +13,20 @@ std::optional<std::string> CommandLine::option(const std::string& name) const {
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& optionsWithValue,
-                             std::size_t maxPositional) {
+                             std::size_t maxPositional, const std::vector<std::string>& flags) {
+    const auto isFlag = [&flags](std::string_view word) {
+        return std::find(flags.begin(), flags.end(), word) != flags.end();
+    };
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
+        const std::size_t equals = word.find('=');
         if (word == "--help" || word == "-h") {
             line.help = true;
+        } else if (isFlag(word)) {
+            if (!line.flags.insert(word).second) throw UsageError(word + " is given twice");
+        } else if (equals != std::string::npos && isFlag(std::string_view(word).substr(0, equals))) {
+            throw UsageError(word.substr(0, equals) + " takes no value");
         } else if (std::find(optionsWithValue.begin(), optionsWithValue.end(), word) != optionsWithValue.end()) {
             // An option where the value should be means the value was left out.
             const bool valueMissing = i + 1 >= args.size() || std::find(optionsWithValue.begin(), optionsWithValue.end(),

@@ -20,7 +20,10 @@
 #include "app/host_session.h"
 #include "app/subcommands.h"
 #include "emulator/emulator.h"
+#include "emulator/console/cvar_registry.h"
+#include "emulator/events/game_clock.h"
 #include "emulator/match/match.h"
+#include "emulator/recording/replay_timeline.h"
 #include "emulator/viewer/replay_viewer.h"
 
 namespace garage_emu {
@@ -42,15 +45,18 @@ struct DemoReport {
     int stepsCaptured = 0;
     double captureRealSeconds = 0;
     std::string resolution;
+    std::string fromFile;  // the conversion from the file and what a viewer capture would take; empty: none
     std::vector<int> keyframes;  // replay frames
     int replayFps = 30;
+    double replaySeconds = 0;  // from the first frame to the last
     std::vector<std::string> done;
     std::vector<std::filesystem::path> pictures;
 };
 
 class Demo {
 public:
-    Demo(emu::Emulator& emulator, std::filesystem::path out) : emu_(emulator), out_(std::move(out)) {}
+    Demo(emu::Emulator& emulator, std::filesystem::path out, bool fromFile)
+        : emu_(emulator), out_(std::move(out)), fromFile_(fromFile) {}
 
     void run(const ReplayChoice& choice) {
         const auto started = std::chrono::steady_clock::now();
@@ -76,6 +82,7 @@ private:
         emu::ReplayViewer* viewer = emu_.viewer();
         const emu::Recording& recording = viewer->timeline().recording();
         report_.replayFps = recording.fps;
+        if (!recording.frames.empty()) report_.replaySeconds = recording.frames.back().time - recording.frames.front().time;
         for (const std::uint32_t frame : recording.userKeyframes)
             if (frame < static_cast<std::uint32_t>(recording.frameCount())) report_.keyframes.push_back(int(frame));
         report_.replay = (choice.replayFile ? choice.replayFile->filename().string() : std::string("built-in replay")) +
@@ -103,7 +110,11 @@ private:
         // Left on from an earlier session in the same folder, it would start the capture over 4 s in.
         if (emu_.cvar("takeOver_autoConvert") == "1") type("takeOver_autoConvert 0");
         type("takeOver_bindings 1");
+        // The variable persists: left at 1 from an earlier session, the demo without the flag would convert from the file.
+        if (fromFile_) type("takeOver_convertFromFile 1");
+        else if (emu_.cvar("takeOver_convertFromFile") == "1") type("takeOver_convertFromFile 0");
         report_.resolution = emu_.cvar("takeOver_resolution");
+        if (fromFile_ && convertFromFile()) return;
         ConversionProgress progress(stdout, isatty(fileno(stdout)) != 0);
         // What the host prints meanwhile goes above the bar, not into it.
         emu_.consoleState().onEntry = [&progress](const emu::TranscriptEntry& entry) {
@@ -112,7 +123,7 @@ private:
                 std::printf("%s\n", line->c_str());
             }
         };
-        type("takeOver_convert 1");
+        if (!fromFile_) type("takeOver_convert 1");
         const double captureStarted = emu_.realSeconds();
         while (emu_.cvar("takeOver_replaySave") == "1" && emu_.viewer() != nullptr) {
             progress.show(emu_.viewer()->currentFrame() + 1, emu_.viewer()->numFrames());
@@ -125,6 +136,32 @@ private:
         say(std::to_string(report_.stepsCaptured) + " physics steps captured at takeOver_resolution " +
             report_.resolution + " in " + secondsText(report_.captureRealSeconds) + " of real time");
         report_.done.push_back("converted the replay (" + std::to_string(report_.stepsCaptured) + " steps)");
+    }
+
+    // True when the capture was filled from the file inside the command; false when it fell back to
+    // the viewer (the plugin says why), whose capture then runs as without the flag.
+    bool convertFromFile() {
+        const auto started = std::chrono::steady_clock::now();
+        type("takeOver_convert 1");
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (emu_.cvar("takeOver_replaySave") == "1" && emu_.viewer() != nullptr) return false;
+        char text[160];
+        std::snprintf(text, sizeof text, "converted from the file in %.0f ms; a viewer capture at takeOver_resolution %s takes %s of real time",
+                      milliseconds, report_.resolution.c_str(), durationText(viewerCaptureRealSeconds()).c_str());
+        report_.fromFile = text;
+        say(report_.fromFile);
+        report_.done.push_back("converted the replay from its file");
+        return true;
+    }
+
+    // The viewer's time model: a step covers 1/120 s of replay up to the sub-step limit, and the
+    // game speed (the resolution) is how much faster than real time the steps run.
+    double viewerCaptureRealSeconds() const {
+        const double speed = std::max(static_cast<double>(emu::CvarFloat(report_.resolution)), 0.01);
+        const int maxSteps = emu_.options().maxStepsPerFrame;
+        const double steps = std::ceil(report_.replaySeconds / emu::ReplaySecondsPerStep(speed, maxSteps));
+        return steps * emu::GameSecondsPerStep(speed, maxSteps) / speed;
     }
 
     void waitForPlayback() {
@@ -283,8 +320,11 @@ private:
             keyframes += (keyframes.empty() ? "" : ", ") + clockText(frame) + " (frame " + std::to_string(frame) + ")";
         std::printf("replay          %s\n", report_.replay.c_str());
         std::printf("cars            %s\n", cars.c_str());
-        std::printf("steps captured  %d at takeOver_resolution %s, in %s of real time\n", report_.stepsCaptured,
-                    report_.resolution.c_str(), secondsText(report_.captureRealSeconds).c_str());
+        if (report_.fromFile.empty())
+            std::printf("steps captured  %d at takeOver_resolution %s, in %s of real time\n", report_.stepsCaptured,
+                        report_.resolution.c_str(), secondsText(report_.captureRealSeconds).c_str());
+        else
+            std::printf("conversion      %s\n", report_.fromFile.c_str());
         std::printf("keyframes       %s\n", keyframes.empty() ? "none" : keyframes.c_str());
         std::printf("done\n");
         for (const std::string& step : report_.done) std::printf("  - %s\n", step.c_str());
@@ -333,6 +373,14 @@ private:
         return "-";
     }
 
+    // "m:ss", rounded up: a wait is never shorter than said.
+    static std::string durationText(double seconds) {
+        const long whole = static_cast<long>(std::ceil(seconds));
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+        return text;
+    }
+
     static std::string secondsText(double seconds) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f s", seconds);
@@ -369,6 +417,7 @@ private:
 
     emu::Emulator& emu_;
     std::filesystem::path out_;
+    bool fromFile_;
     DemoReport report_;
     std::string takeOverAt_;
     std::optional<Vector> startLocation_;
@@ -378,16 +427,20 @@ private:
 
 const SubcommandUsage DemoUsage{
     .name = "demo",
-    .arguments = "",
+    .arguments = "[--from-file]",
     .summary = "Seatswap at work: convert, play back, take over, drive, hand back, skip, switch cars;\n"
                "      pictures of the key moments (the default)",
     .details =
         "  Loads Seatswap into the emulated host, converts a replay (the built-in one unless --replay\n"
         "  names one), takes a car over at the first keyframe, drives it to the ball, hands it back,\n"
         "  skips and switches cars, and writes pictures of the key moments into --out.\n"
+        "  --from-file          convert straight from the replay file the game exports (types\n"
+        "                       takeOver_convertFromFile 1) and print how long that took beside the\n"
+        "                       time a capture through the replay viewer takes\n"
         "  Exit status 0 when the road was taken to its end, 2 when the words do not fit, the replay\n"
         "  cannot be read, a step of the road does not happen or a picture cannot be written.\n",
     .ownOptions = {},
+    .ownFlags = {"--from-file"},
 };
 
 int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& args) {
@@ -395,7 +448,7 @@ int RunDemo(const std::filesystem::path& self, const std::vector<std::string>& a
     if (!options) return 0;
     auto emulator = StartSession(self, *options);
     std::printf("== Seatswap loaded from %s\n", emulator->plugins().moduleFileFor("seatswap").string().c_str());
-    Demo(*emulator, options->out).run(options->choice);
+    Demo(*emulator, options->out, options->line.flag("--from-file")).run(options->choice);
     return 0;
 }
 

@@ -74,7 +74,7 @@ std::optional<SessionOptions> ReadSessionOptions(const SubcommandUsage& usage, c
     std::vector<std::string> options{"--replay", "--out", "--size"};
     options.insert(options.end(), usage.ownOptions.begin(), usage.ownOptions.end());
     SessionOptions session;
-    session.line = ParseCommandLine(args, options, usage.positional);
+    session.line = ParseCommandLine(args, options, usage.positional, usage.ownFlags);
     if (session.line.help) {
         std::printf("%s", HelpText(usage).c_str());
         return std::nullopt;

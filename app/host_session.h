@@ -29,6 +29,7 @@ struct SubcommandUsage {
     std::size_t positional = 0;
     Vector2 defaultSize{1920, 1080};
     bool session = true;  // takes the shared options and starts a host
+    std::vector<std::string> ownFlags{};  // its options without a value
 };
 
 // "garage-emu NAME ARGUMENTS [shared options]", without "usage: ".

@@ -27,6 +27,8 @@ bool IncompatiblePluginGuard::CheckIncompatiblePlugins() {
             return false;
         }
     }
+    // Unloaded some other way (the console): a question still pending is moot, and would refuse what follows.
+    promptPending = false;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "replay/file/reader.h"
 #include "replay/file/replay_composer.h"
 #include "replay/file/writer.h"
+#include "replay/network_stream/stream_encoder.h"
 
 namespace emu {
 
@@ -39,9 +40,50 @@ replay_file::ReplayFacts FactsOfRecording(const Recording& recording) {
     return facts;
 }
 
+namespace {
+
+StreamBody StreamBodyOf(const RigidBodyState& body) {
+    return StreamBody{body.location, body.rotation, body.velocity, body.angularVelocity};
+}
+
+// The recording's frames as the network stream carries them: one driver per recorded car.
+void WriteRecordingStream(const Recording& recording, replay_file::ReplayFile& file) {
+    std::vector<StreamDriver> drivers;
+    drivers.reserve(recording.cars.size());
+    for (const RecordedCar& car : recording.cars) drivers.push_back({car.ownerName, car.team});
+    MatchStreamEncoder encoder(std::move(drivers));
+    std::vector<StreamCar> cars;
+    for (const RecordedFrame& recorded : recording.frames) {
+        cars.clear();
+        for (const CarSample& sample : recorded.cars) {
+            StreamCar& car = cars.emplace_back();
+            car.driver = static_cast<std::size_t>(sample.actorId);
+            car.body = StreamBodyOf(sample.body);
+            car.steer = sample.steer;
+            car.throttle = sample.throttle;
+            car.handbrake = sample.handbrake;
+            car.boost = static_cast<std::uint8_t>(std::lround(std::clamp(sample.boostAmount, 0.0f, 1.0f) * 255));
+        }
+        const StreamBody ball = recorded.ball ? StreamBodyOf(*recorded.ball) : StreamBody{};
+        StreamFrame frame;
+        frame.time = recorded.time;
+        frame.cars = cars;
+        frame.ball = recorded.ball ? &ball : nullptr;
+        frame.team0Score = recorded.team0Score;
+        frame.team1Score = recorded.team1Score;
+        frame.secondsRemaining = recorded.secondsRemaining;
+        frame.roundCountdown = recorded.roundCountdown;
+        encoder.addFrame(frame);
+    }
+    encoder.writeInto(file);
+}
+
+}  // namespace
+
 ReplayViewer::Exporter ComposedFileExporter(const Recording& recording) {
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
-        replay_file::EncodeReplay(replay_file::ComposeReplay(FactsOfRecording(recording))));
+    replay_file::ReplayFile file = replay_file::ComposeReplay(FactsOfRecording(recording));
+    WriteRecordingStream(recording, file);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(replay_file::EncodeReplay(file));
     return [bytes](const std::filesystem::path& file, std::string& error) {
         error = replay_file::SaveReplayBytes(*bytes, file);
         return error.empty();
@@ -82,27 +124,6 @@ Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint
     return recording;
 }
 
-namespace {
-
-// Whether the bytes begin as a replay does: two version numbers (three in newer
-// files) and then the replay's class name. A file that does not is named for
-// what it is, not for the first field that fails to parse.
-bool BeginsLikeAReplay(const std::vector<std::uint8_t>& bytes) {
-    const auto u32 = [&](std::size_t at) {
-        return at + 4 > bytes.size() ? 0u
-                                     : std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
-                                           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
-    };
-    constexpr std::string_view ClassPrefix = "TAGame.Replay_";
-    const std::uint32_t engine = u32(8), licensee = u32(12);
-    const std::size_t nameAt = engine >= 866 && licensee >= 18 ? 20 : 16;
-    const std::uint32_t length = u32(nameAt);
-    if (length <= ClassPrefix.size() || nameAt + 4 + ClassPrefix.size() > bytes.size()) return false;
-    return std::equal(ClassPrefix.begin(), ClassPrefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(nameAt + 4));
-}
-
-}  // namespace
-
 std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -111,7 +132,7 @@ std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, st
     }
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                                    std::istreambuf_iterator<char>());
-    if (!BeginsLikeAReplay(*bytes)) {
+    if (!replay_file::BeginsLikeAReplay(*bytes)) {
         error = file.string() + ": not a replay file";
         return std::nullopt;
     }

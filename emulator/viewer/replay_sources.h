@@ -1,6 +1,6 @@
 #pragma once
 // Where the viewer's replays come from: a generated recording, which exports
-// as a file composed from what it shows, or a real replay file, which exports
+// as a file composed from what it shows and its frames, or a real replay file, which exports
 // as its own bytes and moves as its network stream recorded it (or, when the
 // stream cannot be decoded, with motion generated from its players, length
 // and goals).
@@ -26,7 +26,7 @@ struct ViewerReplay {
 // team size, the players of its last frame, its goals and "User" tick marks.
 replay_file::ReplayFacts FactsOfRecording(const Recording& recording);
 
-// Exports the recording as a file of the game's container.
+// Exports the recording as a file of the game's container, its frames in the network stream.
 ReplayViewer::Exporter ComposedFileExporter(const Recording& recording);
 
 // A real replay file for the viewer; nothing, with one line naming the file

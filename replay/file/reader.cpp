@@ -1,5 +1,6 @@
 #include "replay/file/reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -354,7 +355,23 @@ ReplayRead ReadReplayFile(const std::filesystem::path& path) {
     }
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<std::uintmax_t>(in.gcount()) != size) return ReplayRead{std::nullopt, name + ": cannot read"};
-    return ReadReplay(bytes, name);
+    ReplayRead read = ReadReplay(bytes, name);
+    if (!read.replay && !BeginsLikeAReplay(bytes)) read.error = name + ": not a replay file";
+    return read;
+}
+
+bool BeginsLikeAReplay(std::span<const std::uint8_t> bytes) {
+    const auto u32 = [&](std::size_t at) {
+        return at + 4 > bytes.size() ? 0u
+                                     : std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+                                           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    constexpr std::string_view ClassPrefix = "TAGame.Replay_";
+    const std::uint32_t engine = u32(8), licensee = u32(12);
+    const std::size_t nameAt = engine >= 866 && licensee >= 18 ? 20 : 16;
+    const std::uint32_t length = u32(nameAt);
+    if (length <= ClassPrefix.size() || nameAt + 4 + ClassPrefix.size() > bytes.size()) return false;
+    return std::equal(ClassPrefix.begin(), ClassPrefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(nameAt + 4));
 }
 
 }  // namespace emu::replay_file

@@ -26,7 +26,13 @@ struct ReplayRead {
 // `fileName` only names the file in the error.
 ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view fileName);
 
-// The file at `path`, named in errors as the path was given.
+// Whether the bytes begin as a replay does: two version numbers (three in newer files) and then the
+// replay's class name. A file that does not is named for what it is, not for the first field that
+// fails to parse.
+bool BeginsLikeAReplay(std::span<const std::uint8_t> bytes);
+
+// The file at `path`, named in errors as the path was given; one that cannot be read and does not
+// begin like a replay is "not a replay file".
 ReplayRead ReadReplayFile(const std::filesystem::path& path);
 
 }  // namespace emu::replay_file

@@ -8,7 +8,8 @@ namespace emu::replay_file {
 
 // Header properties as a recent game version writes them (missing facts are left
 // out; Team0Score and Team1Score count the goals), the facts' tick marks, and an
-// empty network stream. FactsOf the result gives `facts` back.
+// empty network stream, which the stream encoder may fill. FactsOf the result
+// gives `facts` back.
 ReplayFile ComposeReplay(const ReplayFacts& facts);
 
 }  // namespace emu::replay_file

@@ -118,7 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"AnOptionWhereAValueShouldBe", {"console", "--replay", "--out", "elsewhere"},
                     "garage-emu console: --replay needs a value"},
         MistakeCase{"ATextFileForAReplay", {"console", "--replay", SEATSWAP_SOURCE_DIR "/README.md"},
-                    "README.md: not a replay file"}),
+                    "README.md: not a replay file"},
+        MistakeCase{"ReplayInfoOfATextFile", {"replay-info", SEATSWAP_SOURCE_DIR "/README.md"},
+                    "README.md: not a replay file"},
+        MistakeCase{"ReplayFramesOfATextFile", {"replay-frames", SEATSWAP_SOURCE_DIR "/README.md"},
+                    "README.md: not a replay file"},
+        MistakeCase{"FromFileWithAValue", {"demo", "--from-file=3"}, "garage-emu demo: --from-file takes no value"},
+        MistakeCase{"FromFileWithAWordAfterIt", {"demo", "--from-file", "3"}, "garage-emu demo: unexpected '3'"},
+        MistakeCase{"FromFileTwice", {"demo", "--from-file", "--from-file"}, "garage-emu demo: --from-file is given twice"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GarageEmuTest, AModuleThatCannotBeLoadedIsNamed) {
@@ -143,6 +150,9 @@ TEST(GarageEmuTest, EverySubcommandExplainsItself) {
     }
     ProgramRun program;
     EXPECT_THAT(program.garageEmu({"--help"}).out, HasSubstr("run SCRIPT"));
+    const std::string demoHelp = program.garageEmu({"demo", "--help"}).out;
+    EXPECT_THAT(demoHelp, StartsWith("usage: garage-emu demo [--from-file] [--replay FILE]"));
+    EXPECT_THAT(demoHelp, testing::ContainsRegex("--from-file +convert straight from the replay file"));
 }
 
 // The demonstration
@@ -164,6 +174,30 @@ TEST(GarageEmuDemoTest, TheBuiltInReplayIsConvertedTakenOverAndPictured) {
     for (const char* picture : {"01-replay-viewer", "03-taken-over", "04-driving", "08-switched-car"})
         EXPECT_TRUE(std::filesystem::exists(program.folder.path() / "pictures" / (std::string(picture) + ".png")))
             << picture;
+}
+
+TEST(GarageEmuDemoTest, FromTheFileTheConversionEndsInOneLineThatSaysHowLongItTook) {
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"demo", "--from-file", "--out", "pictures"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_THAT(finished.out, HasSubstr("> takeOver_convertFromFile 1\n> takeOver_convert 1\n"));
+    EXPECT_THAT(finished.out, HasSubstr("converted from the replay file: "));
+    EXPECT_THAT(finished.out, Not(HasSubstr("can't convert from the replay file")));
+    EXPECT_THAT(finished.out, Not(HasSubstr("converting: ")));
+    // 90 s of replay at speed 3: 30 s of real time through the viewer.
+    EXPECT_THAT(finished.out, testing::ContainsRegex("\n  converted from the file in [0-9]+ ms; a viewer capture at "
+                                                     "takeOver_resolution 3 takes 0:30 of real time\n"));
+    EXPECT_THAT(finished.out, HasSubstr("bots: Ada, Bram, Cleo, Dario"));
+    EXPECT_THAT(finished.out, HasSubstr("switched from Ada to Bram and back to Ada"));
+}
+
+TEST(GarageEmuDemoTest, WithoutTheFlagAConversionFromTheFileLeftOnIsTurnedOff) {
+    ProgramRun program;
+    ASSERT_EQ(program.garageEmu({"demo", "--from-file", "--out", "pictures"}).status, 0);
+    const Finished finished = program.garageEmu({"demo", "--out", "pictures"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_THAT(finished.out, HasSubstr("> takeOver_convertFromFile 0\n"));
+    EXPECT_THAT(finished.out, HasSubstr("steps captured  10796 at takeOver_resolution 3, in 30.0 s of real time"));
 }
 
 TEST(GarageEmuDemoTest, APictureCutShortByAFullDiskStopsTheDemo) {

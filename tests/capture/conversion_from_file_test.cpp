@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -245,9 +246,10 @@ struct Capture {
     std::size_t steps() const { return scores.size(); }
 };
 
-std::optional<Capture> CaptureOf(const std::filesystem::path& file, float resolution, bool fromFile) {
+// `open` puts the replay in the viewer.
+std::optional<Capture> CaptureOf(const std::function<bool(emu::Emulator&)>& open, float resolution, bool fromFile) {
     SeatswapHost host;
-    if (!host.loadSeatswap() || !host->openReplayFile(file)) return std::nullopt;
+    if (!host.loadSeatswap() || !open(*host)) return std::nullopt;
     if (!fromFile) {
         // The viewer's header holds the cars shown when it starts: once every car is on the field.
         const emu::Recording& recording = host->viewer()->timeline().recording();
@@ -265,6 +267,37 @@ std::optional<Capture> CaptureOf(const std::filesystem::path& file, float resolu
                    {plugin.scoreFrames.begin(), plugin.scoreFrames.end()},
                    {plugin.ballFrames.begin(), plugin.ballFrames.end()},
                    {plugin.carFrames.begin(), plugin.carFrames.end()}};
+}
+
+std::optional<Capture> CaptureOf(const std::filesystem::path& file, float resolution, bool fromFile) {
+    return CaptureOf([&file](emu::Emulator& host) { return host.openReplayFile(file); }, resolution, fromFile);
+}
+
+// Steps where the two captures differ in frame, scores, the ball or a car of `sameCar` (viewer slot,
+// file slot) by more than a unit; each is reported, up to five.
+int MismatchedSteps(const Capture& viewer, const Capture& file,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& sameCar) {
+    const std::size_t steps = std::min(file.steps(), viewer.steps());
+    int wrong = 0;
+    for (std::size_t s = 0; s < steps && wrong < 5; ++s) {
+        const ScoreFrame& a = viewer.scores[s];
+        const ScoreFrame& b = file.scores[s];
+        const bool scoresMatch = a.replayFrame == b.replayFrame && a.team0Score == b.team0Score &&
+                                 a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
+                                 a.roundCountdown == b.roundCountdown;
+        bool bodiesMatch = Distance(viewer.balls[s].location, file.balls[s].location) <= 1.0f;
+        for (const auto& [v, f] : sameCar) {
+            const CarFrame& seen = viewer.cars[s * viewer.header.size() + v];
+            const CarFrame& read = file.cars[s * file.header.size() + f];
+            bodiesMatch = bodiesMatch && seen.valid == read.valid &&
+                          (!seen.valid || Distance(seen.location, read.location) <= 1.0f);
+        }
+        if (!scoresMatch || !bodiesMatch) {
+            ++wrong;
+            ADD_FAILURE() << "step " << s << ": frame " << a.replayFrame << " / " << b.replayFrame;
+        }
+    }
+    return wrong;
 }
 
 bool StreamDecodes(const std::filesystem::path& file) {
@@ -311,28 +344,34 @@ TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures
         EXPECT_FALSE(sameCar.empty());
 
         EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
-        const std::size_t steps = std::min(file->steps(), viewer->steps());
-        int wrong = 0;
-        for (std::size_t s = 0; s < steps && wrong < 5; ++s) {
-            const ScoreFrame& a = viewer->scores[s];
-            const ScoreFrame& b = file->scores[s];
-            const bool scoresMatch = a.replayFrame == b.replayFrame && a.team0Score == b.team0Score &&
-                                     a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
-                                     a.roundCountdown == b.roundCountdown;
-            bool bodiesMatch = Distance(viewer->balls[s].location, file->balls[s].location) <= 1.0f;
-            for (const auto& [v, f] : sameCar) {
-                const CarFrame& seen = viewer->cars[s * viewer->header.size() + v];
-                const CarFrame& read = file->cars[s * file->header.size() + f];
-                bodiesMatch = bodiesMatch && seen.valid == read.valid &&
-                              (!seen.valid || Distance(seen.location, read.location) <= 1.0f);
-            }
-            if (!scoresMatch || !bodiesMatch) {
-                ++wrong;
-                ADD_FAILURE() << "step " << s << ": frame " << a.replayFrame << " / " << b.replayFrame;
-            }
-        }
+        MismatchedSteps(*viewer, *file, sameCar);
     }
     if (compared == 0) GTEST_SKIP() << "no corpus file with a decodable stream";
+}
+
+// The emulator's own replays export their frames in the stream: the built-in one converts from the file.
+TEST(BuiltInReplayFromFileTest, HoldsWhatTheViewerCapturesOfIt) {
+    const auto openBuiltIn = [](emu::Emulator& host) {
+        host.openDefaultReplay();
+        return true;
+    };
+    const auto viewer = CaptureOf(openBuiltIn, 3.0f, false);
+    const auto file = CaptureOf(openBuiltIn, 3.0f, true);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(file) << "no conversion from the file";
+
+    std::vector<NameAndTeam> shown = viewer->header, read = file->header;
+    std::sort(shown.begin(), shown.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, shown);
+    ASSERT_GT(read.size(), 1u);
+    std::vector<std::pair<std::size_t, std::size_t>> sameCar;
+    for (std::size_t f = 0; f < file->header.size(); ++f) {
+        const auto v = std::find(viewer->header.begin(), viewer->header.end(), file->header[f]);
+        if (v != viewer->header.end()) sameCar.emplace_back(static_cast<std::size_t>(v - viewer->header.begin()), f);
+    }
+    EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
+    EXPECT_EQ(MismatchedSteps(*viewer, *file, sameCar), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, FileAgainstViewerTest, testing::Values(3.0f),

@@ -108,6 +108,24 @@ TEST_F(GuardTest, ACaptureRequestInTheViewerWaitsForTheUsersAnswer) {
     EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 0);
 }
 
+// The user answers with the console instead of the prompt: the moot question refuses nothing after.
+TEST_F(GuardTest, APluginUnloadedFromTheConsoleLetsAConversionFromTheFilePlay) {
+    host->openDefaultReplay();
+    host->addStandInPlugin("floorgauge");
+    host->console("takeOver_convertFromFile 1");
+    host->console("takeOver_convert 1");
+    ASSERT_TRUE(guard().promptPending);
+    host->console("plugin unload floorgauge");
+    host->console("takeOver_convert 1");
+    EXPECT_FALSE(guard().promptPending);
+    bool playing = false;
+    for (int i = 0; i < 2400 && !playing; ++i) {
+        host->steps(1);
+        playing = host->cvar("takeOver_controllGame") == "1";
+    }
+    EXPECT_TRUE(playing) << testing::PrintToString(host.pluginLog());
+}
+
 TEST_F(GuardTest, WithoutAskingTheCaptureRequestedAgainStarts) {
     host->openDefaultReplay();
     host->addStandInPlugin("floorgauge");

@@ -434,8 +434,17 @@ private:
         StepOneByOne(1, [] { return false; });
         const ReplaySource& source = Replays().front();
         host.openRecording(source.recording, source.exporter);
+        const std::size_t before = host.consoleState().transcript().size();
         host.console("takeOver_convert 1");
-        if (host.cvar("takeOver_replaySave") != "1") return fail("takeOver_convert 1 in the replay viewer started no capture");
+        // A conversion from the file ends inside the command; a viewer capture runs on.
+        const auto& transcript = host.consoleState().transcript();
+        const bool convertedFromFile =
+            std::any_of(transcript.begin() + static_cast<std::ptrdiff_t>(before), transcript.end(), [](const auto& entry) {
+                return entry.kind == emu::TranscriptEntry::Kind::Log &&
+                       entry.text.starts_with("converted from the replay file: ");
+            });
+        if (host.cvar("takeOver_replaySave") != "1" && !convertedFromFile)
+            return fail("takeOver_convert 1 in the replay viewer started no capture");
         // The capture runs at the capture speed the sequence left, down to 0.01: the budget follows it.
         const double speed = std::max(static_cast<double>(emu::CvarFloat(host.cvar("takeOver_resolution"))), 0.01);
         const int captureSteps = static_cast<int>(120.0 * 8.0 / speed) + 1200;
