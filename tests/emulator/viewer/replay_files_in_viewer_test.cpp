@@ -10,6 +10,7 @@
 #include <set>
 
 #include "emulator/emulator.h"
+#include "emulator/viewer/replay_sources.h"
 #include "tests/emulator/viewer/viewer_host.h"
 #include "replay/file/reader.h"
 #include "replay/file/replay_facts.h"
@@ -118,6 +119,47 @@ TEST_F(ViewerFilesTest, AGeneratedReplayExportsAsAFileTheReaderReadsBack) {
     EXPECT_EQ(facts.numFrames, replay().GetReplay().GetNumFrames());
     EXPECT_EQ(replay_file::UserTickFrames(facts.tickMarks), emulator.viewer()->timeline().recording().userKeyframes);
     EXPECT_EQ(facts.players.size(), 4u);
+}
+
+// Opened again, the export plays its stream: the cars and the ball of the recording, frame by frame.
+TEST_F(ViewerFilesTest, AGeneratedReplayExportedAndOpenedAgainMovesAsRecorded) {
+    emulator.openDefaultReplay(7);
+    const auto original = std::make_shared<const Recording>(emulator.viewer()->timeline().recording());
+    const auto exported = garage.path() / "current.replay";
+    replay().GetReplay().ExportReplay(exported);
+    std::string error;
+    const auto reopened = LoadReplayFile(exported, 1, error);
+    ASSERT_TRUE(reopened) << error;
+    EXPECT_EQ(reopened->generatedMotionReason, "");
+    const Recording& read = *reopened->recording;
+    ASSERT_EQ(read.frameCount(), original->frameCount());
+    EXPECT_EQ(read.fps, original->fps);
+    ASSERT_EQ(read.cars.size(), original->cars.size());
+    for (std::size_t c = 0; c < read.cars.size(); ++c) {
+        EXPECT_EQ(read.cars[c].ownerName, original->cars[c].ownerName);
+        EXPECT_EQ(read.cars[c].team, original->cars[c].team);
+    }
+    for (int f = 0; f < read.frameCount(); f += 97) {
+        const RecordedFrame& a = original->frames[static_cast<std::size_t>(f)];
+        const RecordedFrame& b = read.frames[static_cast<std::size_t>(f)];
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_NEAR(b.time, a.time, 1e-4);
+        EXPECT_EQ(b.team0Score, a.team0Score);
+        EXPECT_EQ(b.team1Score, a.team1Score);
+        EXPECT_EQ(b.secondsRemaining, a.secondsRemaining);
+        EXPECT_EQ(b.roundCountdown, a.roundCountdown);
+        ASSERT_EQ(b.cars.size(), a.cars.size());
+        for (std::size_t c = 0; c < a.cars.size(); ++c) {
+            EXPECT_EQ(b.cars[c].actorId, a.cars[c].actorId);
+            EXPECT_NEAR(b.cars[c].body.location.X, a.cars[c].body.location.X, 0.01);
+            EXPECT_NEAR(b.cars[c].body.location.Y, a.cars[c].body.location.Y, 0.01);
+            EXPECT_EQ(b.cars[c].steer, a.cars[c].steer);
+        }
+        ASSERT_EQ(b.ball.has_value(), a.ball.has_value());
+        if (a.ball) {
+            EXPECT_NEAR(b.ball->location.Z, a.ball->location.Z, 0.01);
+        }
+    }
 }
 
 TEST_F(ViewerFilesTest, TheSameSeedExportsTheSameBytes) {
