@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,13 +20,9 @@ static_assert(std::endian::native == std::endian::little, "the stream is read as
 
 class BitReader {
 public:
-    // Keeps a copy with eight zero bytes after the end, so every read can load a whole word.
+    // Reads the bytes where they are (no copy: a stream is megabytes); they must outlive the reader.
     explicit BitReader(std::span<const std::uint8_t> bytes)
-        : padded_(std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size() + 8)),
-          endBit_(static_cast<std::uint64_t>(bytes.size()) * 8) {
-        std::copy(bytes.begin(), bytes.end(), padded_.get());
-        std::fill_n(padded_.get() + bytes.size(), 8, std::uint8_t{0});
-    }
+        : bytes_(bytes.data()), size_(bytes.size()), endBit_(static_cast<std::uint64_t>(bytes.size()) * 8) {}
 
     std::uint64_t position() const { return pos_; }
     std::uint64_t remaining() const { return endBit_ - pos_; }
@@ -45,7 +40,7 @@ public:
 
     bool bit() {
         require(1);
-        const bool value = (padded_[pos_ >> 3] >> (pos_ & 7)) & 1u;
+        const bool value = (bytes_[pos_ >> 3] >> (pos_ & 7)) & 1u;
         ++pos_;
         return value;
     }
@@ -86,12 +81,17 @@ private:
 
     // The next 57 or more bits from the current position (zeros past the end).
     std::uint64_t peek56() const {
-        std::uint64_t word;
-        std::memcpy(&word, padded_.get() + (pos_ >> 3), 8);
+        const std::size_t byte = static_cast<std::size_t>(pos_ >> 3);
+        std::uint64_t word = 0;
+        if (byte + 8 <= size_) [[likely]]
+            std::memcpy(&word, bytes_ + byte, 8);
+        else if (byte < size_)
+            std::memcpy(&word, bytes_ + byte, size_ - byte);
         return word >> (pos_ & 7);
     }
 
-    std::unique_ptr<std::uint8_t[]> padded_;
+    const std::uint8_t* bytes_;
+    std::size_t size_;
     std::uint64_t endBit_;
     std::uint64_t pos_ = 0;
 };

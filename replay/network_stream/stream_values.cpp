@@ -183,8 +183,6 @@ void SkipOnlineLoadout(BitReader& reader, const ValueContext& context) {
     }
 }
 
-void SkipVector(BitReader& reader, const StreamVersion& version) { ReadVector(reader, version); }
-
 void SkipDemolish(BitReader& reader, const StreamVersion& version) {
     reader.skip(2 * 33);
     SkipVector(reader, version);
@@ -238,7 +236,7 @@ void SkipValue(BitReader& reader, Encoding encoding, const ValueContext& context
         case Encoding::GameServerId: SkipText(reader); return;
         case Encoding::Vector: SkipVector(reader, version); return;
         case Encoding::ByteRotator: ReadByteRotator(reader); return;
-        case Encoding::RigidBody: ReadRigidBody(reader, version); return;
+        case Encoding::RigidBody: SkipRigidBody(reader, version); return;
         case Encoding::UniqueId: SkipUniqueId(reader, version); return;
         case Encoding::PartyLeader:
             if (const std::uint8_t system = reader.u8(); system != 0) {

@@ -80,6 +80,12 @@ inline IntVector ReadVector(BitReader& reader, const StreamVersion& version) {
     return v;
 }
 
+// A vector's bits without their values: what a reader that needs no positions takes of it.
+inline void SkipVector(BitReader& reader, const StreamVersion& version) {
+    const std::uint32_t size = reader.bounded(version.vectorSizeBound);
+    reader.skip(3 * (size + 2));
+}
+
 inline Reference ReadReference(BitReader& reader) {
     Reference r;
     r.isActor = reader.bit();
@@ -115,6 +121,16 @@ inline RigidBodyValue ReadRigidBody(BitReader& reader, const StreamVersion& vers
         body.angularVelocity = ReadVector(reader, version);
     }
     return body;
+}
+
+inline void SkipRigidBody(BitReader& reader, const StreamVersion& version) {
+    const bool sleeping = reader.bit();
+    SkipVector(reader, version);
+    reader.skip(version.quaternionRotation ? 2 + 3 * 18 : 3 * 16);
+    if (!sleeping) {
+        SkipVector(reader, version);
+        SkipVector(reader, version);
+    }
 }
 
 // Texts longer than this are taken as damage: real ones stay below 40 characters.

@@ -335,7 +335,7 @@ TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures
     if (compared == 0) GTEST_SKIP() << "no corpus file with a decodable stream";
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, FileAgainstViewerTest, testing::Values(3.0f),
+INSTANTIATE_TEST_SUITE_P(Resolutions, FileAgainstViewerTest, testing::Values(3.0f, 20.0f),
                          [](const testing::TestParamInfo<float>& info) {
                              return "resolution" + std::to_string(static_cast<int>(info.param));
                          });
