@@ -132,7 +132,8 @@ class StoreWriter final : public emu::FrameSink {
 public:
     StoreWriter(const FileCapturePlan& plan, const Drivers& drivers, Series series)
         : plan_(plan), drivers_(drivers), series_(series), shown_(drivers.header.size()),
-          shownValid_(drivers.header.size(), false), next_(drivers.header.size(), nullptr) {}
+          shownValid_(drivers.header.size(), false), shownArrival_(drivers.header.size(), -1),
+          next_(drivers.header.size(), nullptr) {}
 
     void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls,
                  std::span<const DecodedPlayer>) override {
@@ -152,18 +153,16 @@ private:
     void show(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls) {
         shownFrame_ = frame;
         std::fill(shownValid_.begin(), shownValid_.end(), false);
-        std::vector<std::int32_t>& arrivalOf = arrival_;
-        arrivalOf.assign(shown_.size(), -1);
         for (const CarState& car : cars) {
             if (car.player < 0 || car.actor < 0) continue;
             const auto actor = static_cast<std::size_t>(car.actor);
             const auto header = static_cast<std::size_t>(drivers_.headerOfActor[actor]);
             const std::int32_t arrival = drivers_.arrivalOfActor[actor];
             // Two cars of one driver in a frame: the one that arrived first, as the viewer's name search finds it.
-            if (shownValid_[header] && arrivalOf[header] <= arrival) continue;
+            if (shownValid_[header] && shownArrival_[header] <= arrival) continue;
             shown_[header] = car;
             shownValid_[header] = true;
-            arrivalOf[header] = arrival;
+            shownArrival_[header] = arrival;
         }
         hasBall_ = !balls.empty();
         if (hasBall_) ball_ = balls.front();
@@ -220,7 +219,7 @@ private:
     FrameState shownFrame_;
     std::vector<CarState> shown_;  // by header car
     std::vector<bool> shownValid_;
-    std::vector<std::int32_t> arrival_;
+    std::vector<std::int32_t> shownArrival_;
     std::vector<const CarState*> next_;
     bool hasBall_ = false;
     BallState ball_;
