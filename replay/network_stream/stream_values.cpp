@@ -1,5 +1,6 @@
 #include "replay/network_stream/stream_values.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -310,24 +311,32 @@ namespace {
 
 // atan2 as an odd minimax polynomial on [0, 1] plus octant folding: within 2e-6 rad (0.02 rotator
 // units) of the library's, at a fraction of the cost; a match file turns ~100,000 quaternions.
+// `yes` when `condition`, else `no`, by masking bits: compilers turn a float ?: into a branch.
+inline float Select(bool condition, float yes, float no) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(condition);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(yes) & mask) | (std::bit_cast<std::uint32_t>(no) & ~mask));
+}
+
 inline float FastAtan2(float y, float x) {
     const float ax = std::fabs(x);
     const float ay = std::fabs(y);
-    if (ax == 0 && ay == 0) return 0;
+    if (ax == 0 && ay == 0) [[unlikely]]
+        return 0;
+    // Octants by selection rather than by branches: which one a body's angle lies in is a coin toss.
     const bool steep = ay > ax;
-    const float t = steep ? ax / ay : ay / ax;
+    const float t = std::min(ax, ay) / std::max(ax, ay);
     const float t2 = t * t;
-    float angle = t * (0.99997726f +
-                       t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
-    if (steep) angle = std::numbers::pi_v<float> / 2 - angle;
-    if (x < 0) angle = std::numbers::pi_v<float> - angle;
-    return y < 0 ? -angle : angle;
+    const float near = t * (0.99997726f +
+                            t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
+    const float folded = Select(steep, std::numbers::pi_v<float> / 2 - near, near);
+    const float side = Select(x < 0, std::numbers::pi_v<float> - folded, folded);
+    return Select(y < 0, -side, side);
 }
 
 std::int32_t RotatorUnits(float radians) {
     constexpr float kUnitsPerRadian = 32768.0f / std::numbers::pi_v<float>;
     const float units = radians * kUnitsPerRadian;
-    const auto rounded = static_cast<std::int32_t>(units + (units >= 0 ? 0.5f : -0.5f)) & 0xFFFF;
+    const auto rounded = static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)) & 0xFFFF;
     return rounded >= 32768 ? rounded - 65536 : rounded;
 }
 
