@@ -22,7 +22,8 @@ class BitReader {
 public:
     // Reads the bytes where they are (no copy: a stream is megabytes); they must outlive the reader.
     explicit BitReader(std::span<const std::uint8_t> bytes)
-        : bytes_(bytes.data()), size_(bytes.size()), endBit_(static_cast<std::uint64_t>(bytes.size()) * 8) {}
+        : bytes_(bytes.data()), endBit_(static_cast<std::uint64_t>(bytes.size()) * 8),
+          wordEndBit_(bytes.size() >= 8 ? (static_cast<std::uint64_t>(bytes.size()) - 7) * 8 : 0) {}
 
     std::uint64_t position() const { return pos_; }
     std::uint64_t remaining() const { return endBit_ - pos_; }
@@ -45,13 +46,15 @@ public:
         return value;
     }
 
-    // Up to 32 bits.
-    std::uint32_t bits(unsigned count) {
-        require(count);
-        const std::uint64_t value = peek56() & ((std::uint64_t{1} << count) - 1);
+    // Up to 57 bits.
+    std::uint64_t wide(unsigned count) {
+        const std::uint64_t value = peek(count) & ((std::uint64_t{1} << count) - 1);
         pos_ += count;
-        return static_cast<std::uint32_t>(value);
+        return value;
     }
+
+    // Up to 32 bits.
+    std::uint32_t bits(unsigned count) { return static_cast<std::uint32_t>(wide(count)); }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(bits(8)); }
     std::uint32_t u32() { return bits(32); }
@@ -68,8 +71,16 @@ public:
         if (bound <= 1) return 0;
         const unsigned width = static_cast<unsigned>(std::bit_width(bound)) - 1;
         const std::uint32_t top = std::uint32_t{1} << width;
-        std::uint32_t value = bits(width);
-        if (value + top < bound && bit()) value += top;
+        // Both parts from one look: the top bit is read only where it can still be set.
+        const std::uint64_t word = peek(width);
+        auto value = static_cast<std::uint32_t>(word & (top - 1));
+        pos_ += width;
+        if (value + top < bound) {
+            if (pos_ >= endBit_) [[unlikely]]
+                throwEndOfStream(1);
+            if ((word >> width) & 1u) value += top;
+            ++pos_;
+        }
         return value;
     }
 
@@ -79,20 +90,24 @@ private:
                           std::to_string(endBit_) + ", " + std::to_string(bits) + " more needed)");
     }
 
-    // The next 57 or more bits from the current position (zeros past the end).
-    std::uint64_t peek56() const {
-        const std::size_t byte = static_cast<std::size_t>(pos_ >> 3);
+    // At least the next 57 bits from the current position, of which `count` must be in the stream;
+    // past the end they read as zeros. One check where a whole word can be loaded: then 57 are there.
+    std::uint64_t peek(unsigned count) const {
         std::uint64_t word = 0;
-        if (byte + 8 <= size_) [[likely]]
-            std::memcpy(&word, bytes_ + byte, 8);
-        else if (byte < size_)
-            std::memcpy(&word, bytes_ + byte, size_ - byte);
+        if (pos_ < wordEndBit_) [[likely]] {
+            std::memcpy(&word, bytes_ + (pos_ >> 3), 8);
+        } else {
+            require(count);
+            const std::uint64_t byte = pos_ >> 3;
+            const std::uint64_t end = endBit_ >> 3;
+            if (byte < end) std::memcpy(&word, bytes_ + byte, static_cast<std::size_t>(end - byte));
+        }
         return word >> (pos_ & 7);
     }
 
     const std::uint8_t* bytes_;
-    std::size_t size_;
     std::uint64_t endBit_;
+    std::uint64_t wordEndBit_;  // below it, a whole word can be loaded
     std::uint64_t pos_ = 0;
 };
 
