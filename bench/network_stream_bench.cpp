@@ -53,6 +53,37 @@ void DecodeWholeStream(benchmark::State& state, const std::filesystem::path& pat
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
+// What a reader that keeps nothing costs: the decode alone, every frame handed on and dropped.
+class DropEveryFrame final : public emu::FrameSink {
+public:
+    void onFrame(const emu::FrameState&, std::span<const emu::CarState> cars, std::span<const emu::BallState>,
+                 std::span<const emu::DecodedPlayer>) override {
+        ++frames;
+        benchmark::DoNotOptimize(cars.data());
+    }
+    std::size_t frames = 0;
+};
+
+void DecodeStreamOnly(benchmark::State& state, const std::filesystem::path& path, emu::FrameDetail detail) {
+    const emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
+    if (!read.ok()) {
+        state.SkipWithError(read.error.c_str());
+        return;
+    }
+    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        DropEveryFrame sink;
+        benchmark::DoNotOptimize(emu::DecodeNetworkStream(input, sink, detail).frames);
+        frames = sink.frames;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["stream_MB"] = static_cast<double>(read.replay->networkStream.size()) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+
 }  // namespace
 
 // One benchmark per large file; without a corpus there is nothing to measure.
@@ -63,6 +94,14 @@ void RegisterNetworkStreamBenchmarks() {
             state.SkipWithError(("replay corpus not found at " + ReplayCorpus().string() +
                                  " (set SEATSWAP_REPLAY_CORPUS)").c_str());
         });
+    }
+    for (const auto& path : files) {
+        benchmark::RegisterBenchmark(("BM_DecodeStream/" + path.filename().string()).c_str(), DecodeStreamOnly, path,
+                                     emu::FrameDetail::Full)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_DecodeStream/" + path.filename().string() + "/without_motion").c_str(),
+                                     DecodeStreamOnly, path, emu::FrameDetail::WithoutMotion)
+            ->Unit(benchmark::kMillisecond);
     }
     for (const auto& path : files)
         benchmark::RegisterBenchmark(("BM_DecodeWholeStream/" + path.filename().string()).c_str(), DecodeWholeStream,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,14 +19,16 @@
 #include "replay/file/reader.h"
 #include "replay/file/replay_facts.h"
 #include "replay/network_stream/car_teams.h"
+#include "replay/network_stream/interpolation.h"
 #include "replay/network_stream/network_stream_decoder.h"
 #include "replay/network_stream/replay_file_input.h"
 
 namespace {
 
 namespace replay_file = emu::replay_file;
+using emu::BallState;
 using emu::CarState;
-using emu::DecodedReplay;
+using emu::DecodedPlayer;
 using emu::FrameState;
 
 // The viewer plays a decoded replay on this body: the file's loadouts are not decoded.
@@ -44,57 +47,62 @@ struct Drivers {
     std::vector<std::int32_t> arrivalOfActor;  // order of the car actor's first frame; the viewer lists cars so
 };
 
-Drivers DriversOf(const DecodedReplay& decoded) {
-    Drivers drivers;
-    const std::vector<std::int32_t> teams = emu::CarTeamOfActor(decoded);
-    drivers.headerOfActor.assign(decoded.actors.size(), -1);
-    drivers.arrivalOfActor.assign(decoded.actors.size(), -1);
-    std::int32_t arrivals = 0;
-    for (const CarState& car : decoded.cars) {
-        if (car.player < 0 || car.actor < 0) continue;
-        const auto actor = static_cast<std::size_t>(car.actor);
-        if (drivers.arrivalOfActor[actor] >= 0) continue;
-        drivers.arrivalOfActor[actor] = arrivals++;
-        HeaderCar driver{decoded.players[static_cast<std::size_t>(car.player)].name, teams[actor]};
-        const auto known = std::find_if(drivers.header.begin(), drivers.header.end(), [&](const HeaderCar& h) {
-            return h.team == driver.team && h.name == driver.name;
-        });
-        drivers.headerOfActor[actor] = static_cast<std::int32_t>(known - drivers.header.begin());
-        if (known == drivers.header.end()) drivers.header.push_back(std::move(driver));
+// The first pass over the stream: when each frame was recorded, and who drove which car. The frames
+// are not kept: the second pass writes the store from the stream again.
+class FrameTimesAndDrivers final : public emu::FrameSink {
+public:
+    void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState>,
+                 std::span<const DecodedPlayer>) override {
+        // Recorded times from the first frame on, never decreasing, as the viewer keeps them.
+        if (times_.empty()) start_ = frame.time;
+        last_ = std::max(last_, frame.time - start_);
+        times_.push_back(last_);
+        teams_.onCars(cars);
+        for (const CarState& car : cars) {
+            if (car.player < 0 || car.actor < 0) continue;
+            const auto actor = static_cast<std::size_t>(car.actor);
+            if (actor >= firstPlayerOfActor_.size()) {
+                firstPlayerOfActor_.resize(actor + 1, -1);
+                arrivalOfActor_.resize(actor + 1, -1);
+            }
+            if (arrivalOfActor_[actor] >= 0) continue;
+            arrivalOfActor_[actor] = arrivals_++;
+            firstPlayerOfActor_[actor] = car.player;
+            actorsByArrival_.push_back(actor);
+        }
     }
-    return drivers;
-}
 
-// Recorded times from the first frame on, never decreasing, as the viewer keeps them.
-std::vector<float> FrameTimes(const DecodedReplay& decoded) {
-    std::vector<float> times;
-    times.reserve(decoded.frames.size());
-    const float start = decoded.frames.front().time;
-    float last = 0;
-    for (const FrameState& frame : decoded.frames) {
-        last = std::max(last, frame.time - start);
-        times.push_back(last);
+    const std::vector<float>& times() const { return times_; }
+
+    // Once the stream has been read: the names and teams the drivers end with.
+    Drivers drivers(const emu::StreamCast& cast) const {
+        Drivers drivers;
+        const std::vector<std::int32_t> teams = teams_.teams(cast.actors.size(), cast.players);
+        drivers.headerOfActor.assign(cast.actors.size(), -1);
+        drivers.arrivalOfActor.assign(cast.actors.size(), -1);
+        for (const std::size_t actor : actorsByArrival_) {
+            drivers.arrivalOfActor[actor] = arrivalOfActor_[actor];
+            const auto player = static_cast<std::size_t>(firstPlayerOfActor_[actor]);
+            HeaderCar driver{cast.players[player].name, teams[actor]};
+            const auto known = std::find_if(drivers.header.begin(), drivers.header.end(), [&](const HeaderCar& h) {
+                return h.team == driver.team && h.name == driver.name;
+            });
+            drivers.headerOfActor[actor] = static_cast<std::int32_t>(known - drivers.header.begin());
+            if (known == drivers.header.end()) drivers.header.push_back(std::move(driver));
+        }
+        return drivers;
     }
-    return times;
-}
 
-float Lerp(float a, float b, float alpha) { return a + (b - a) * alpha; }
-
-Vector Lerp(const Vector& a, const Vector& b, float alpha) {
-    return {Lerp(a.X, b.X, alpha), Lerp(a.Y, b.Y, alpha), Lerp(a.Z, b.Z, alpha)};
-}
-
-std::int32_t Wrap16(std::int64_t angle) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(angle & 0xFFFF)); }
-
-// Rotations go the shortest way round the 16-bit circle.
-std::int32_t LerpAngle(std::int32_t a, std::int32_t b, float alpha) {
-    const std::int32_t way = Wrap16(static_cast<std::int64_t>(b) - a);
-    return Wrap16(a + std::lround(static_cast<double>(way) * alpha));
-}
-
-Rotator Lerp(const Rotator& a, const Rotator& b, float alpha) {
-    return {LerpAngle(a.Pitch, b.Pitch, alpha), LerpAngle(a.Yaw, b.Yaw, alpha), LerpAngle(a.Roll, b.Roll, alpha)};
-}
+private:
+    std::vector<float> times_;
+    float start_ = 0;
+    float last_ = 0;
+    emu::CarTeamSurvey teams_;
+    std::vector<std::int32_t> firstPlayerOfActor_;
+    std::vector<std::int32_t> arrivalOfActor_;
+    std::vector<std::size_t> actorsByArrival_;
+    std::int32_t arrivals_ = 0;
+};
 
 template <typename Body, typename Frame>
 void FillBody(Frame& out, const Body& at, const Body* next, float alpha) {
@@ -105,76 +113,117 @@ void FillBody(Frame& out, const Body& at, const Body* next, float alpha) {
         out.angularVelocity = at.angularVelocity;
         return;
     }
-    out.location = Lerp(at.location, next->location, alpha);
-    out.velocity = Lerp(at.velocity, next->velocity, alpha);
-    out.rotation = Lerp(at.rotation, next->rotation, alpha);
-    out.angularVelocity = Lerp(at.angularVelocity, next->angularVelocity, alpha);
+    out.location = emu::Lerp(at.location, next->location, alpha);
+    out.velocity = emu::Lerp(at.velocity, next->velocity, alpha);
+    out.rotation = emu::Lerp(at.rotation, next->rotation, alpha);
+    out.angularVelocity = emu::Lerp(at.angularVelocity, next->angularVelocity, alpha);
 }
 
-// For each header car, the car it drives in one frame and the same car actor in the next frame.
-class ShownCars {
-public:
-    ShownCars(const DecodedReplay& decoded, const Drivers& drivers)
-        : decoded_(decoded), drivers_(drivers), shown_(drivers.header.size()), next_(drivers.header.size()) {}
-
-    void showFrame(std::size_t frame) {
-        std::fill(shown_.begin(), shown_.end(), nullptr);
-        std::fill(next_.begin(), next_.end(), nullptr);
-        for (const CarState& car : decoded_.carsOf(decoded_.frames[frame])) {
-            if (car.player < 0 || car.actor < 0) continue;
-            const auto actor = static_cast<std::size_t>(car.actor);
-            const CarState*& slot = shown_[static_cast<std::size_t>(drivers_.headerOfActor[actor])];
-            // Two cars of one driver in a frame: the one that arrived first, as the viewer's name search finds it.
-            if (slot == nullptr ||
-                drivers_.arrivalOfActor[actor] < drivers_.arrivalOfActor[static_cast<std::size_t>(slot->actor)])
-                slot = &car;
-        }
-        if (frame + 1 >= decoded_.frames.size()) return;
-        const auto later = decoded_.carsOf(decoded_.frames[frame + 1]);
-        for (std::size_t h = 0; h < shown_.size(); ++h) {
-            if (shown_[h] == nullptr) continue;
-            const auto same = std::find_if(later.begin(), later.end(),
-                                           [&](const CarState& car) { return car.player >= 0 && car.actor == shown_[h]->actor; });
-            if (same != later.end()) next_[h] = &*same;
-        }
-    }
-
-    const CarState* shown(std::size_t header) const { return shown_[header]; }
-    const CarState* next(std::size_t header) const { return next_[header]; }
-
-private:
-    const DecodedReplay& decoded_;
-    const Drivers& drivers_;
-    std::vector<const CarState*> shown_;
-    std::vector<const CarState*> next_;
+// The store's series, which the second pass fills.
+struct Series {
+    FrameSeries<ScoreFrame>& scores;
+    FrameSeries<BallFrame>& balls;
+    FrameSeries<CarFrame>& cars;
 };
 
-CarFrame CarFrameOf(const CarState& car, const CarState* next, float alpha, std::int32_t team) {
-    CarFrame frame;
-    FillBody(frame, car, next, alpha);
-    frame.steer = static_cast<float>(car.steer);
-    frame.throttle = static_cast<float>(car.throttle);
-    frame.handbrake = car.handbrake;
-    frame.boostAmount = static_cast<float>(car.boost) / 255.0f;
-    frame.boostCheap = false;
-    frame.ballTouches = car.ballTouches;
-    frame.team = team & 0xFF;
-    frame.valid = true;
-    return frame;
-}
+// The second pass: each frame's steps are written once the frame after it has come, since every
+// step stands between the two. Holds one frame back, never the stream.
+class StoreWriter final : public emu::FrameSink {
+public:
+    StoreWriter(const FileCapturePlan& plan, const Drivers& drivers, Series series)
+        : plan_(plan), drivers_(drivers), series_(series), shown_(drivers.header.size()),
+          shownValid_(drivers.header.size(), false), shownArrival_(drivers.header.size(), -1),
+          next_(drivers.header.size(), nullptr) {}
 
-BallFrame BallFrameOf(const DecodedReplay& decoded, std::size_t frame, float alpha) {
-    BallFrame out;
-    const auto balls = decoded.ballsOf(decoded.frames[frame]);
-    if (balls.empty()) return out;
-    const emu::BallState* next = nullptr;
-    if (frame + 1 < decoded.frames.size()) {
-        const auto later = decoded.ballsOf(decoded.frames[frame + 1]);
-        if (!later.empty()) next = &later.front();
+    void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls,
+                 std::span<const DecodedPlayer>) override {
+        if (frames_ > 0) writeStepsOfShownFrame(cars, balls, true);
+        show(frame, cars, balls);
+        ++frames_;
     }
-    FillBody(out, balls.front(), next, alpha);
-    return out;
-}
+
+    // After the last frame: its steps, with nothing to move towards.
+    void finish() {
+        if (frames_ > 0) writeStepsOfShownFrame({}, {}, false);
+    }
+
+    std::int32_t frames() const { return frames_; }
+
+private:
+    void show(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls) {
+        shownFrame_ = frame;
+        std::fill(shownValid_.begin(), shownValid_.end(), false);
+        for (const CarState& car : cars) {
+            if (car.player < 0 || car.actor < 0) continue;
+            const auto actor = static_cast<std::size_t>(car.actor);
+            const auto header = static_cast<std::size_t>(drivers_.headerOfActor[actor]);
+            const std::int32_t arrival = drivers_.arrivalOfActor[actor];
+            // Two cars of one driver in a frame: the one that arrived first, as the viewer's name search finds it.
+            if (shownValid_[header] && shownArrival_[header] <= arrival) continue;
+            shown_[header] = car;
+            shownValid_[header] = true;
+            shownArrival_[header] = arrival;
+        }
+        hasBall_ = !balls.empty();
+        if (hasBall_) ball_ = balls.front();
+    }
+
+    void writeStepsOfShownFrame(std::span<const CarState> laterCars, std::span<const BallState> laterBalls, bool hasLater) {
+        const std::int32_t frame = frames_ - 1;
+        if (cursor_ >= plan_.steps.size() || plan_.steps[cursor_].frame != frame) return;
+        // Each shown car's actor in the next frame, and the next frame's ball, to move towards.
+        for (std::size_t h = 0; h < shown_.size(); ++h) {
+            next_[h] = nullptr;
+            if (!hasLater || !shownValid_[h]) continue;
+            for (const CarState& car : laterCars)
+                if (car.player >= 0 && car.actor == shown_[h].actor) {
+                    next_[h] = &car;
+                    break;
+                }
+        }
+        const BallState* laterBall = hasLater && !laterBalls.empty() ? &laterBalls.front() : nullptr;
+        for (; cursor_ < plan_.steps.size() && plan_.steps[cursor_].frame == frame; ++cursor_) {
+            const float alpha = plan_.steps[cursor_].alpha;
+            series_.scores.push_back(ScoreFrame{shownFrame_.secondsRemaining, shownFrame_.team1Score,
+                                                shownFrame_.team0Score, shownFrame_.roundCountdown, frame});
+            BallFrame ball;
+            if (hasBall_) FillBody(ball, ball_, laterBall, alpha);
+            series_.balls.push_back(ball);
+            for (std::size_t h = 0; h < shown_.size(); ++h)
+                series_.cars.push_back(shownValid_[h] ? CarFrameOf(shown_[h], next_[h], alpha, drivers_.header[h].team)
+                                                      : PlaceholderCarFrame());
+        }
+    }
+
+    static CarFrame CarFrameOf(const CarState& car, const CarState* next, float alpha, std::int32_t team) {
+        CarFrame frame;
+        FillBody(frame, car, next, alpha);
+        frame.steer = static_cast<float>(car.steer);
+        frame.throttle = static_cast<float>(car.throttle);
+        frame.handbrake = car.handbrake;
+        frame.boostAmount = static_cast<float>(car.boost) / 255.0f;
+        frame.boostCheap = false;
+        frame.ballTouches = car.ballTouches;
+        frame.team = team & 0xFF;
+        frame.valid = true;
+        return frame;
+    }
+
+    const FileCapturePlan& plan_;
+    const Drivers& drivers_;
+    Series series_;
+    std::size_t cursor_ = 0;
+    std::int32_t frames_ = 0;
+
+    // The frame whose steps come next.
+    FrameState shownFrame_;
+    std::vector<CarState> shown_;  // by header car
+    std::vector<bool> shownValid_;
+    std::vector<std::int32_t> shownArrival_;
+    std::vector<const CarState*> next_;
+    bool hasBall_ = false;
+    BallState ball_;
+};
 
 }  // namespace
 
@@ -186,16 +235,18 @@ bool Seatswap::CaptureFromFile() {
         return false;
     };
     if (!read.ok()) return fallBack(read.error);
-    const DecodedReplay decoded = emu::DecodeNetworkStream(emu::FromReplayFile(*read.replay));
-    if (!decoded.ok()) return fallBack("its network stream cannot be decoded: " + decoded.error);
-    if (decoded.frames.empty()) return fallBack("it has no recorded frames");
-    const double decodeMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
 
-    const std::vector<float> times = FrameTimes(decoded);
+    // First pass: frame times and drivers, so that the series can be sized once and written in order.
+    FrameTimesAndDrivers survey;
+    const emu::StreamCast cast = emu::DecodeNetworkStream(input, survey, emu::FrameDetail::WithoutMotion);
+    if (!cast.ok()) return fallBack("its network stream cannot be decoded: " + cast.error);
+    const std::vector<float>& times = survey.times();
+    if (times.empty()) return fallBack("it has no recorded frames");
+
     FileCaptureSettings settings;
-    settings.secondsPerStep = ViewerSecondsPerStep(FloatInRange(*cvars, ResolutionVariable));
-    settings.frameCount = static_cast<std::int32_t>(decoded.frames.size());
+    settings.captureSpeed = FloatInRange(*cvars, ResolutionVariable);
+    settings.speedAtStart = game->GetGameEventAsReplay().GetGameSpeed();
     const replay_file::ReplayFacts facts = replay_file::FactsOf(*read.replay);
     settings.fps = replay_file::FramesPerSecondOf(facts);
     if (!keyframes.empty() && cvars->getCvar(ConvertKeyframesVariable).getBoolValue()) {
@@ -203,10 +254,29 @@ bool Seatswap::CaptureFromFile() {
         settings.secondsBeforeKeyframe = IntInRange(*cvars, TimeBeforeKeyframeVariable);
         settings.secondsAfterKeyframe = IntInRange(*cvars, TimeAfterKeyframeVariable);
     }
-    if (const std::optional<std::string> tooLong = StepsBeyondLimit(times.back(), settings.secondsPerStep))
+    if (const std::optional<std::string> tooLong =
+            StepsBeyondLimit(times.back(), ViewerSecondsPerStep(settings.captureSpeed)))
         return fallBack(*tooLong);
+    const Drivers drivers = survey.drivers(cast);
+    const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
 
-    const Drivers drivers = DriversOf(decoded);
+    // Second pass: the store, written step by step in order.
+    const auto steps = plan.steps.size();
+    scoreFrames.reserve(steps);
+    ballFrames.reserve(steps);
+    carFrames.reserve(steps * drivers.header.size());
+    StoreWriter writer(plan, drivers, Series{scoreFrames, ballFrames, carFrames});
+    const emu::StreamCast again = emu::DecodeNetworkStream(input, writer);
+    writer.finish();
+    if (!again.ok() || scoreFrames.size() != steps) {
+        scoreFrames.clear();
+        ballFrames.clear();
+        carFrames.clear();
+        return fallBack("its network stream decoded differently the second time");
+    }
+    const double decodeMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
     carCount = static_cast<std::int32_t>(drivers.header.size());
     carNames.clear();
     carBodies.clear();
@@ -218,29 +288,7 @@ bool Seatswap::CaptureFromFile() {
     }
     if (facts.mapName) mapName = *facts.mapName;
     replayFps = settings.fps;
-    replayFrameCount = settings.frameCount;
-
-    // The plan first: the series are sized once, then written in order.
-    const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
-    const auto steps = plan.steps.size();
-    scoreFrames.reserve(steps);
-    ballFrames.reserve(steps);
-    carFrames.reserve(steps * drivers.header.size());
-    ShownCars cars(decoded, drivers);
-    std::size_t shownFrame = decoded.frames.size();
-    for (const PlannedStep& step : plan.steps) {
-        const auto frame = static_cast<std::size_t>(step.frame);
-        if (frame != shownFrame) cars.showFrame(shownFrame = frame);
-        const FrameState& state = decoded.frames[frame];
-        scoreFrames.push_back(
-            ScoreFrame{state.secondsRemaining, state.team1Score, state.team0Score, state.roundCountdown, step.frame});
-        ballFrames.push_back(BallFrameOf(decoded, frame, step.alpha));
-        for (std::size_t h = 0; h < drivers.header.size(); ++h) {
-            const CarState* car = cars.shown(h);
-            carFrames.push_back(car == nullptr ? PlaceholderCarFrame()
-                                               : CarFrameOf(*car, cars.next(h), step.alpha, drivers.header[h].team));
-        }
-    }
+    replayFrameCount = static_cast<std::int32_t>(times.size());
     captureCount = static_cast<std::int32_t>(steps);
     keyframeCaptureIndices = plan.keyframeMarks;
     nextKeyframeCursor = static_cast<std::int32_t>(plan.keyframeMarks.size());

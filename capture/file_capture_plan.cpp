@@ -9,6 +9,10 @@ constexpr double PhysicsStepSeconds = 1.0 / 120;
 constexpr double RenderedFrameSeconds = 1.0 / 60;
 // The game runs at most this many physics steps per rendered frame; beyond that a frame's steps share its time.
 constexpr double GameSubStepLimit = 8;
+// However fast the viewer runs, one step moves it at most this far, so a fast-forward lands in every window.
+constexpr double MaxSecondsPerStep = 1;
+// What the viewer capture sets between keyframe windows.
+constexpr float FastForwardSpeed = 500000;
 
 // A frame counts as reached this close to its time, as in the viewer: float times never hold one back a step.
 constexpr double ReachMargin = 1e-4;
@@ -19,7 +23,8 @@ constexpr double MaxSteps = 2 * 3600 * 120;
 }  // namespace
 
 double ViewerSecondsPerStep(float speed) {
-    return std::max(PhysicsStepSeconds, static_cast<double>(std::max(speed, 0.0f)) * RenderedFrameSeconds / GameSubStepLimit);
+    const double shared = static_cast<double>(std::max(speed, 0.0f)) * RenderedFrameSeconds / GameSubStepLimit;
+    return std::min(std::max(PhysicsStepSeconds, shared), MaxSecondsPerStep);
 }
 
 std::optional<std::string> StepsBeyondLimit(double replaySeconds, double secondsPerStep) {
@@ -42,9 +47,11 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
     double time = frameTimes.front();
     std::int32_t frame = 0;
     std::int32_t nextKeyframe = 0;
+    // Each step moves the replay at the speed the step before left set (a speed change ends the game's frame).
+    double stepSeconds = ViewerSecondsPerStep(settings.speedAtStart);
     for (;;) {
         // One physics step of the viewer
-        time = std::min(time + settings.secondsPerStep, end);
+        time = std::min(time + stepSeconds, end);
         while (frame < lastFrame && frameTimes[static_cast<std::size_t>(frame) + 1] <= time + ReachMargin) ++frame;
 
         // Keyframe marks and windows, as the viewer capture takes them
@@ -57,11 +64,15 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
                 const KeyframeWindow window =
                     KeyframeWindowOf(keyframes[static_cast<std::size_t>(plan.windowCursor)], settings.fps,
                                      settings.secondsBeforeKeyframe, settings.secondsAfterKeyframe);
-                if (frame < window.from && frame < settings.frameCount - 1) continue;
+                if (frame < window.from && frame < lastFrame) {
+                    stepSeconds = ViewerSecondsPerStep(FastForwardSpeed);
+                    continue;
+                }
                 if (frame > window.to) ++plan.windowCursor;
             }
         }
 
+        stepSeconds = ViewerSecondsPerStep(settings.captureSpeed);
         PlannedStep step{frame, 0};
         if (frame < lastFrame) {
             const double from = frameTimes[static_cast<std::size_t>(frame)];
@@ -70,7 +81,7 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
         }
         plan.steps.push_back(step);
 
-        if (frame >= settings.frameCount - 1 || (keyframeCount > 0 && plan.windowCursor >= keyframeCount)) break;
+        if (frame >= lastFrame || (keyframeCount > 0 && plan.windowCursor >= keyframeCount)) break;
     }
     return plan;
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 struct FileCaptureSettings {
-    double secondsPerStep = 1.0 / 120;  // of replay time
-    std::int32_t frameCount = 0;
+    float captureSpeed = 3;  // takeOver_resolution
+    // The viewer's game speed when the capture starts: its first step still runs at it, since the
+    // capture speed is set by the step's own handler.
+    float speedAtStart = 1;
     std::int32_t fps = 30;
     bool keyframeWindows = false;  // capture only the keyframes' windows
     std::int32_t secondsBeforeKeyframe = 0;
@@ -28,7 +30,8 @@ struct FileCapturePlan {
     std::int32_t windowCursor = 0;
 };
 
-// Replay seconds per physics step of a viewer playing at `speed` (the viewer's time model).
+// Replay seconds per physics step of a viewer playing at `speed` (the viewer's time model): 1/120 s
+// until the game's sub-step limit binds, at most a second however high the speed (a fast-forward).
 double ViewerSecondsPerStep(float speed);
 
 // Why a replay this long is not converted from its file, if it is too long.

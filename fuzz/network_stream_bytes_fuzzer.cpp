@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& base = BaseReplays()[data[0] % BaseReplays().size()];
     emu::NetworkStreamInput input = emu::FromReplayFile(base);
     input.stream = std::span<const std::uint8_t>(data + 1, size - 1);
-    CheckDecodedReplay(emu::DecodeNetworkStream(input));
+    const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
+    CheckDecodedReplay(decoded);
+    CheckDecodeWithoutMotionAgrees(input, decoded);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "replay/network_stream/interpolation.h"
+
 namespace emu {
 
 namespace {
@@ -14,30 +16,15 @@ constexpr double ReachMargin = 1e-4;
 
 const RecordedFrame NoFrame{};
 
-float lerp(float a, float b, float alpha) { return a + (b - a) * alpha; }
-
-Vector lerp(Vector a, Vector b, float alpha) {
-    return {lerp(a.X, b.X, alpha), lerp(a.Y, b.Y, alpha), lerp(a.Z, b.Z, alpha)};
-}
-
-std::int32_t wrap16(std::int64_t angle) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(angle & 0xFFFF)); }
-
 }  // namespace
 
 // Interpolation
 
-std::int32_t interpolateAngle(std::int32_t a, std::int32_t b, float alpha) {
-    const std::int32_t way = wrap16(static_cast<std::int64_t>(b) - a);
-    return wrap16(a + std::lround(static_cast<double>(way) * alpha));
-}
+std::int32_t interpolateAngle(std::int32_t a, std::int32_t b, float alpha) { return LerpAngle(a, b, alpha); }
 
 RigidBodyState interpolateBody(const RigidBodyState& a, const RigidBodyState& b, float alpha) {
-    return {lerp(a.location, b.location, alpha),
-            lerp(a.velocity, b.velocity, alpha),
-            {interpolateAngle(a.rotation.Pitch, b.rotation.Pitch, alpha),
-             interpolateAngle(a.rotation.Yaw, b.rotation.Yaw, alpha),
-             interpolateAngle(a.rotation.Roll, b.rotation.Roll, alpha)},
-            lerp(a.angularVelocity, b.angularVelocity, alpha)};
+    return {Lerp(a.location, b.location, alpha), Lerp(a.velocity, b.velocity, alpha),
+            Lerp(a.rotation, b.rotation, alpha), Lerp(a.angularVelocity, b.angularVelocity, alpha)};
 }
 
 // Moving through the replay

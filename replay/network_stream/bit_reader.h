@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,13 +20,10 @@ static_assert(std::endian::native == std::endian::little, "the stream is read as
 
 class BitReader {
 public:
-    // Keeps a copy with eight zero bytes after the end, so every read can load a whole word.
+    // Reads the bytes where they are (no copy: a stream is megabytes); they must outlive the reader.
     explicit BitReader(std::span<const std::uint8_t> bytes)
-        : padded_(std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size() + 8)),
-          endBit_(static_cast<std::uint64_t>(bytes.size()) * 8) {
-        std::copy(bytes.begin(), bytes.end(), padded_.get());
-        std::fill_n(padded_.get() + bytes.size(), 8, std::uint8_t{0});
-    }
+        : bytes_(bytes.data()), endBit_(static_cast<std::uint64_t>(bytes.size()) * 8),
+          wordEndBit_(bytes.size() >= 8 ? (static_cast<std::uint64_t>(bytes.size()) - 7) * 8 : 0) {}
 
     std::uint64_t position() const { return pos_; }
     std::uint64_t remaining() const { return endBit_ - pos_; }
@@ -45,18 +41,20 @@ public:
 
     bool bit() {
         require(1);
-        const bool value = (padded_[pos_ >> 3] >> (pos_ & 7)) & 1u;
+        const bool value = (bytes_[pos_ >> 3] >> (pos_ & 7)) & 1u;
         ++pos_;
         return value;
     }
 
-    // Up to 32 bits.
-    std::uint32_t bits(unsigned count) {
-        require(count);
-        const std::uint64_t value = peek56() & ((std::uint64_t{1} << count) - 1);
+    // Up to 57 bits.
+    std::uint64_t wide(unsigned count) {
+        const std::uint64_t value = peek(count) & ((std::uint64_t{1} << count) - 1);
         pos_ += count;
-        return static_cast<std::uint32_t>(value);
+        return value;
     }
+
+    // Up to 32 bits.
+    std::uint32_t bits(unsigned count) { return static_cast<std::uint32_t>(wide(count)); }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(bits(8)); }
     std::uint32_t u32() { return bits(32); }
@@ -73,8 +71,16 @@ public:
         if (bound <= 1) return 0;
         const unsigned width = static_cast<unsigned>(std::bit_width(bound)) - 1;
         const std::uint32_t top = std::uint32_t{1} << width;
-        std::uint32_t value = bits(width);
-        if (value + top < bound && bit()) value += top;
+        // Both parts from one look: the top bit is read only where it can still be set.
+        const std::uint64_t word = peek(width);
+        auto value = static_cast<std::uint32_t>(word & (top - 1));
+        pos_ += width;
+        if (value + top < bound) {
+            if (pos_ >= endBit_) [[unlikely]]
+                throwEndOfStream(1);
+            if ((word >> width) & 1u) value += top;
+            ++pos_;
+        }
         return value;
     }
 
@@ -84,15 +90,24 @@ private:
                           std::to_string(endBit_) + ", " + std::to_string(bits) + " more needed)");
     }
 
-    // The next 57 or more bits from the current position (zeros past the end).
-    std::uint64_t peek56() const {
-        std::uint64_t word;
-        std::memcpy(&word, padded_.get() + (pos_ >> 3), 8);
+    // At least the next 57 bits from the current position, of which `count` must be in the stream;
+    // past the end they read as zeros. One check where a whole word can be loaded: then 57 are there.
+    std::uint64_t peek(unsigned count) const {
+        std::uint64_t word = 0;
+        if (pos_ < wordEndBit_) [[likely]] {
+            std::memcpy(&word, bytes_ + (pos_ >> 3), 8);
+        } else {
+            require(count);
+            const std::uint64_t byte = pos_ >> 3;
+            const std::uint64_t end = endBit_ >> 3;
+            if (byte < end) std::memcpy(&word, bytes_ + byte, static_cast<std::size_t>(end - byte));
+        }
         return word >> (pos_ & 7);
     }
 
-    std::unique_ptr<std::uint8_t[]> padded_;
+    const std::uint8_t* bytes_;
     std::uint64_t endBit_;
+    std::uint64_t wordEndBit_;  // below it, a whole word can be loaded
     std::uint64_t pos_ = 0;
 };
 

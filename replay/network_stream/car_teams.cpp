@@ -2,22 +2,38 @@
 
 namespace emu {
 
-std::vector<std::int32_t> CarTeamOfActor(const DecodedReplay& decoded) {
-    std::vector<std::int32_t> teams(decoded.actors.size(), -1);
-    std::vector<std::int32_t> firstPlayer(decoded.actors.size(), -1);
-    for (const CarState& car : decoded.cars) {
-        if (car.actor < 0 || static_cast<std::size_t>(car.actor) >= teams.size()) continue;
+void CarTeamSurvey::onCars(std::span<const CarState> cars) {
+    for (const CarState& car : cars) {
+        if (car.actor < 0) continue;
         const auto actor = static_cast<std::size_t>(car.actor);
-        if (teams[actor] < 0 && car.team >= 0) teams[actor] = car.team;
-        if (firstPlayer[actor] < 0 && car.player >= 0) firstPlayer[actor] = car.player;
+        if (actor >= firstTeam_.size()) {
+            firstTeam_.resize(actor + 1, -1);
+            firstPlayer_.resize(actor + 1, -1);
+        }
+        if (firstTeam_[actor] < 0 && car.team >= 0) firstTeam_[actor] = car.team;
+        if (firstPlayer_[actor] < 0 && car.player >= 0) firstPlayer_[actor] = car.player;
     }
-    for (std::size_t actor = 0; actor < teams.size(); ++actor) {
-        if (teams[actor] >= 0) continue;
-        const std::int32_t player = firstPlayer[actor];
-        const std::int32_t last = player >= 0 ? decoded.players[static_cast<std::size_t>(player)].team : -1;
-        teams[actor] = last >= 0 ? last : 0;
+}
+
+std::vector<std::int32_t> CarTeamSurvey::teams(std::size_t actorCount, std::span<const DecodedPlayer> players) const {
+    std::vector<std::int32_t> teams(actorCount, 0);
+    for (std::size_t actor = 0; actor < actorCount && actor < firstTeam_.size(); ++actor) {
+        if (firstTeam_[actor] >= 0) {
+            teams[actor] = firstTeam_[actor];
+            continue;
+        }
+        const std::int32_t player = firstPlayer_[actor];
+        const std::int32_t last =
+            player >= 0 && static_cast<std::size_t>(player) < players.size() ? players[static_cast<std::size_t>(player)].team : -1;
+        if (last >= 0) teams[actor] = last;
     }
     return teams;
+}
+
+std::vector<std::int32_t> CarTeamOfActor(const DecodedReplay& decoded) {
+    CarTeamSurvey survey;
+    survey.onCars(decoded.cars);
+    return survey.teams(decoded.actors.size(), decoded.players);
 }
 
 }  // namespace emu

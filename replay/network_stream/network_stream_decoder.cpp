@@ -56,22 +56,21 @@ struct LiveActor {
 
 class Decoder {
 public:
-    Decoder(const NetworkStreamInput& input, DecodedReplay& out)
-        : out_(out), version_(VersionSwitches(input)), classes_(input, version_),
+    Decoder(const NetworkStreamInput& input, StreamCast& out, FrameSink& sink, FrameDetail detail)
+        : out_(out), sink_(sink), motion_(detail == FrameDetail::Full), version_(VersionSwitches(input)), classes_(input, version_),
           context_{version_, classes_.productAttributes()}, reader_(input.stream) {}
 
     // Throws StreamError with a message that already says which frame.
     void run(std::int32_t frameCount, std::int32_t maxChannels) {
         maxChannels_ = static_cast<std::uint32_t>(maxChannels);
-        frameCount_ = frameCount;
         actors_.resize(static_cast<std::size_t>(maxChannels));
-        out_.frames.reserve(static_cast<std::size_t>(frameCount));
         for (frame_ = 0; frame_ < frameCount; ++frame_) {
             try {
                 readFrame();
             } catch (const StreamError& error) {
                 throw StreamError("frame " + std::to_string(frame_) + ": " + error.what());
             }
+            out_.frames = frame_ + 1;
         }
     }
 
@@ -232,6 +231,10 @@ private:
     }
 
     void readRigidBody(LiveActor& actor) {
+        if (!motion_) {
+            SkipRigidBody(reader_, version_);
+            return;
+        }
         const RigidBodyValue body = ReadRigidBody(reader_, version_);
         // Sent per world unit, unit/s and rad/s. Scaled in double so that 97351 lands on the float
         // nearest 973.51, as a division would, without nine divisions per body.
@@ -289,33 +292,21 @@ private:
     // Frame snapshot
 
     void resolveRotation(LiveActor& actor) {
-        if (!actor.rotationPending) return;
+        if (!actor.rotationPending || !motion_) return;
         std::int32_t rotator[3];
         QuaternionToRotator(actor.quaternion, rotator);
         actor.rotation = Rotator{rotator[0], rotator[1], rotator[2]};
         actor.rotationPending = false;
     }
 
-    // Grows a per-frame store to what the frames so far predict for the whole file, rather than by
-    // doubling from nothing (which copies the largest store several times).
-    template <class T>
-    void reserveByProgress(std::vector<T>& store, std::size_t adding) const {
-        if (store.size() + adding <= store.capacity()) return;
-        const std::size_t framesDone = static_cast<std::size_t>(frame_) + 1;
-        const std::size_t predicted = (store.size() + adding) * static_cast<std::size_t>(frameCount_) / framesDone;
-        store.reserve(std::max(2 * store.capacity(), predicted + predicted / 8));
-    }
-
     void snapshot(float time) {
         FrameState frame;
         frame.time = time;
-        reserveByProgress(out_.cars, liveCars_.size());
-        reserveByProgress(out_.balls, liveBalls_.size());
-        frame.firstCar = static_cast<std::uint32_t>(out_.cars.size());
+        frameCars_.clear();
         for (std::uint32_t carId : liveCars_) {
             LiveActor& car = actors_[carId];
             resolveRotation(car);
-            CarState state;
+            CarState& state = frameCars_.emplace_back();
             state.actor = car.life;
             if (const LiveActor* player = liveActor(car.playerActor, ActorKind::Player)) {
                 state.player = player->player;
@@ -332,41 +323,40 @@ private:
             if (const LiveActor* boost = liveActor(car.boostComponent, ActorKind::BoostComponent);
                 boost != nullptr && boost->vehicleActor == static_cast<std::int32_t>(carId))
                 state.boost = boost->boost;
-            out_.cars.push_back(state);
         }
-        frame.carCount = static_cast<std::uint32_t>(out_.cars.size()) - frame.firstCar;
+        frame.carCount = static_cast<std::uint32_t>(frameCars_.size());
 
-        frame.firstBall = static_cast<std::uint32_t>(out_.balls.size());
+        frameBalls_.clear();
         touchSamples_.clear();
         for (std::uint32_t ballId : liveBalls_) {
             LiveActor& ball = actors_[ballId];
             resolveRotation(ball);
-            out_.balls.push_back(BallState{ball.life, ball.location, ball.rotation, ball.velocity,
-                                           ball.angularVelocity, ball.sleeping});
+            frameBalls_.push_back(BallState{ball.life, ball.location, ball.rotation, ball.velocity,
+                                            ball.angularVelocity, ball.sleeping});
             touchSamples_.push_back(BallTouchSample{ball.life, ball.location, ball.velocity, ball.sleeping,
                                                     ball.bodyUpdated, ball.hitTeamChanged ? ball.hitTeam : -1});
             ball.bodyUpdated = false;
             ball.hitTeamChanged = false;
         }
-        frame.ballCount = static_cast<std::uint32_t>(out_.balls.size()) - frame.firstBall;
+        frame.ballCount = static_cast<std::uint32_t>(frameBalls_.size());
 
         frame.team0Score = teamScores_[0];
         frame.team1Score = teamScores_[1];
         frame.secondsRemaining = secondsRemaining_;
         frame.roundCountdown = roundCountdown(time);
 
-        const std::span<CarState> cars = std::span<CarState>(out_.cars).subspan(frame.firstCar, frame.carCount);
-        touches_.onFrame(time, cars, touchSamples_, out_.players);
-        out_.frames.push_back(frame);
+        if (motion_) touches_.onFrame(time, frameCars_, touchSamples_, out_.players);
+        sink_.onFrame(frame, frameCars_, frameBalls_, out_.players);
     }
 
-    DecodedReplay& out_;
+    StreamCast& out_;
+    FrameSink& sink_;
+    bool motion_;
     StreamVersion version_;
     ActorClasses classes_;
     ValueContext context_;
     BitReader reader_;
     std::uint32_t maxChannels_ = 0;
-    std::int32_t frameCount_ = 0;
     std::int32_t frame_ = 0;
     float previousTime_ = -INFINITY;
 
@@ -383,12 +373,48 @@ private:
 
     BallTouchInference touches_;
     std::vector<BallTouchSample> touchSamples_;
+    // The frame being handed to the sink; reused, so a frame costs no allocation once they have grown.
+    std::vector<CarState> frameCars_;
+    std::vector<BallState> frameBalls_;
+};
+
+// Keeps every frame, growing its stores to what the frames so far predict for the whole stream
+// rather than by doubling from nothing (which copies the largest store several times).
+class KeepEveryFrame final : public FrameSink {
+public:
+    KeepEveryFrame(DecodedReplay& out, std::int32_t frameCount) : out_(out), frameCount_(frameCount) {
+        out_.frames.reserve(static_cast<std::size_t>(frameCount));
+    }
+
+    void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls,
+                 std::span<const DecodedPlayer>) override {
+        FrameState kept = frame;
+        reserveByProgress(out_.cars, cars.size());
+        reserveByProgress(out_.balls, balls.size());
+        kept.firstCar = static_cast<std::uint32_t>(out_.cars.size());
+        kept.firstBall = static_cast<std::uint32_t>(out_.balls.size());
+        out_.cars.insert(out_.cars.end(), cars.begin(), cars.end());
+        out_.balls.insert(out_.balls.end(), balls.begin(), balls.end());
+        out_.frames.push_back(kept);
+    }
+
+private:
+    template <class T>
+    void reserveByProgress(std::vector<T>& store, std::size_t adding) const {
+        if (store.size() + adding <= store.capacity()) return;
+        const std::size_t framesDone = out_.frames.size() + 1;
+        const std::size_t predicted = (store.size() + adding) * static_cast<std::size_t>(frameCount_) / framesDone;
+        store.reserve(std::max(2 * store.capacity(), predicted + predicted / 8));
+    }
+
+    DecodedReplay& out_;
+    std::int32_t frameCount_;
 };
 
 }  // namespace
 
-DecodedReplay DecodeNetworkStream(const NetworkStreamInput& input) {
-    DecodedReplay out;
+StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink, FrameDetail detail) {
+    StreamCast out;
     const std::int32_t frameCount = input.numFrames.value_or(0);
     const std::int32_t maxChannels = input.maxChannels.value_or(kDefaultMaxChannels);
     const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
@@ -403,11 +429,25 @@ DecodedReplay DecodeNetworkStream(const NetworkStreamInput& input) {
         return out;
     }
     try {
-        Decoder decoder(input, out);
+        Decoder decoder(input, out, sink, detail);
         decoder.run(frameCount, maxChannels);
     } catch (const StreamError& error) {
         out.error = error.what();
     }
+    return out;
+}
+
+DecodedReplay DecodeNetworkStream(const NetworkStreamInput& input) {
+    DecodedReplay out;
+    // A count the stream cannot hold is refused before anything is reserved for it.
+    const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
+    const std::int32_t frameCount = input.numFrames.value_or(0);
+    const bool fits = frameCount >= 0 && static_cast<std::uint64_t>(frameCount) * kMinFrameBits <= streamBits;
+    KeepEveryFrame keep(out, fits ? frameCount : 0);
+    StreamCast cast = DecodeNetworkStream(input, keep);
+    out.actors = std::move(cast.actors);
+    out.players = std::move(cast.players);
+    out.error = std::move(cast.error);
     return out;
 }
 

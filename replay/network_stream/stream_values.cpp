@@ -1,5 +1,6 @@
 #include "replay/network_stream/stream_values.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -183,8 +184,6 @@ void SkipOnlineLoadout(BitReader& reader, const ValueContext& context) {
     }
 }
 
-void SkipVector(BitReader& reader, const StreamVersion& version) { ReadVector(reader, version); }
-
 void SkipDemolish(BitReader& reader, const StreamVersion& version) {
     reader.skip(2 * 33);
     SkipVector(reader, version);
@@ -238,7 +237,7 @@ void SkipValue(BitReader& reader, Encoding encoding, const ValueContext& context
         case Encoding::GameServerId: SkipText(reader); return;
         case Encoding::Vector: SkipVector(reader, version); return;
         case Encoding::ByteRotator: ReadByteRotator(reader); return;
-        case Encoding::RigidBody: ReadRigidBody(reader, version); return;
+        case Encoding::RigidBody: SkipRigidBody(reader, version); return;
         case Encoding::UniqueId: SkipUniqueId(reader, version); return;
         case Encoding::PartyLeader:
             if (const std::uint8_t system = reader.u8(); system != 0) {
@@ -310,26 +309,45 @@ void SkipValue(BitReader& reader, Encoding encoding, const ValueContext& context
 
 namespace {
 
+// `yes` when `condition`, else `no`, by masking bits: compilers turn a float ?: into a branch, and
+// which octant a body's angle lies in is a coin toss.
+inline float Select(bool condition, float yes, float no) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(condition);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(yes) & mask) | (std::bit_cast<std::uint32_t>(no) & ~mask));
+}
+
+// Four lanes of floats, and masks of their comparisons (all bits set where true).
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = std::int32_t __attribute__((vector_size(16)));
+
+inline Float4 Select4(Mask4 condition, Float4 yes, Float4 no) {
+    return reinterpret_cast<Float4>((condition & reinterpret_cast<Mask4>(yes)) | (~condition & reinterpret_cast<Mask4>(no)));
+}
+
 // atan2 as an odd minimax polynomial on [0, 1] plus octant folding: within 2e-6 rad (0.02 rotator
-// units) of the library's, at a fraction of the cost; a match file turns ~100,000 quaternions.
-inline float FastAtan2(float y, float x) {
-    const float ax = std::fabs(x);
-    const float ay = std::fabs(y);
-    if (ax == 0 && ay == 0) return 0;
-    const bool steep = ay > ax;
-    const float t = steep ? ax / ay : ay / ax;
-    const float t2 = t * t;
-    float angle = t * (0.99997726f +
-                       t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
-    if (steep) angle = std::numbers::pi_v<float> / 2 - angle;
-    if (x < 0) angle = std::numbers::pi_v<float> - angle;
-    return y < 0 ? -angle : angle;
+// units) of the library's, at a fraction of the cost. Four at once: a rotation takes three, and a
+// match file turns ~100,000 quaternions.
+inline Float4 FastAtan2(Float4 y, Float4 x) {
+    const Float4 ax = reinterpret_cast<Float4>(reinterpret_cast<Mask4>(x) & 0x7FFFFFFF);
+    const Float4 ay = reinterpret_cast<Float4>(reinterpret_cast<Mask4>(y) & 0x7FFFFFFF);
+    const Mask4 steep = ay > ax;
+    // As std::min and std::max pick them.
+    const Float4 low = Select4(ay < ax, ay, ax);
+    const Float4 high = Select4(ax < ay, ay, ax);
+    const Float4 t = low / high;
+    const Float4 t2 = t * t;
+    const Float4 near = t * (0.99997726f +
+                             t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
+    const Float4 folded = Select4(steep, std::numbers::pi_v<float> / 2 - near, near);
+    const Float4 side = Select4(x < 0, std::numbers::pi_v<float> - folded, folded);
+    const Float4 angle = Select4(y < 0, -side, side);
+    return Select4((ax == 0) & (ay == 0), Float4{}, angle);
 }
 
 std::int32_t RotatorUnits(float radians) {
     constexpr float kUnitsPerRadian = 32768.0f / std::numbers::pi_v<float>;
     const float units = radians * kUnitsPerRadian;
-    const auto rounded = static_cast<std::int32_t>(units + (units >= 0 ? 0.5f : -0.5f)) & 0xFFFF;
+    const auto rounded = static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)) & 0xFFFF;
     return rounded >= 32768 ? rounded - 65536 : rounded;
 }
 
@@ -339,20 +357,23 @@ void QuaternionToRotator(const float quaternion[4], std::int32_t rotator[3]) {
     const float x = quaternion[0], y = quaternion[1], z = quaternion[2], w = quaternion[3];
     constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
     const float singularity = z * x - w * y;
-    const float yaw = FastAtan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z));
-    float pitch = 0;
-    float roll = 0;
     // Straight up or down, roll and yaw turn about the same axis; keep yaw and put the rest in roll.
-    if (singularity < -0.4999995f) {
+    const bool up = singularity > 0.4999995f;
+    const bool down = singularity < -0.4999995f;
+    const float sine = 2 * singularity;
+    // Lanes: yaw; pitch, or the roll's share of a straight up or down; roll.
+    const Float4 ys = {2 * (w * z + x * y), up || down ? x : sine, -2 * (w * x + y * z), 0};
+    const Float4 xs = {1 - 2 * (y * y + z * z), up || down ? w : std::sqrt(1 - sine * sine), 1 - 2 * (x * x + y * y), 1};
+    const Float4 angles = FastAtan2(ys, xs);
+    const float yaw = angles[0];
+    float pitch = angles[1];
+    float roll = angles[2];
+    if (down) {
         pitch = -kQuarterTurn;
-        roll = -yaw - 2 * FastAtan2(x, w);
-    } else if (singularity > 0.4999995f) {
+        roll = -yaw - 2 * angles[1];
+    } else if (up) {
         pitch = kQuarterTurn;
-        roll = yaw - 2 * FastAtan2(x, w);
-    } else {
-        const float sine = 2 * singularity;
-        pitch = FastAtan2(sine, std::sqrt(1 - sine * sine));
-        roll = FastAtan2(-2 * (w * x + y * z), 1 - 2 * (x * x + y * y));
+        roll = yaw - 2 * angles[1];
     }
     rotator[0] = RotatorUnits(pitch);
     rotator[1] = RotatorUnits(yaw);

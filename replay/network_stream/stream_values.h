@@ -73,11 +73,27 @@ inline IntVector ReadVector(BitReader& reader, const StreamVersion& version) {
     const std::uint32_t size = reader.bounded(version.vectorSizeBound);
     const unsigned width = size + 2;
     const std::int32_t offset = std::int32_t{1} << (size + 1);
+    const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
     IntVector v;
-    v.x = static_cast<std::int32_t>(reader.bits(width)) - offset;
-    v.y = static_cast<std::int32_t>(reader.bits(width)) - offset;
+    // Two or three components from one read of up to 57 bits.
+    if (3 * width <= 57) {
+        const std::uint64_t xyz = reader.wide(3 * width);
+        v.x = static_cast<std::int32_t>(xyz & mask) - offset;
+        v.y = static_cast<std::int32_t>((xyz >> width) & mask) - offset;
+        v.z = static_cast<std::int32_t>(xyz >> (2 * width)) - offset;
+        return v;
+    }
+    const std::uint64_t xy = reader.wide(2 * width);
+    v.x = static_cast<std::int32_t>(xy & mask) - offset;
+    v.y = static_cast<std::int32_t>(xy >> width) - offset;
     v.z = static_cast<std::int32_t>(reader.bits(width)) - offset;
     return v;
+}
+
+// A vector's bits without their values: what a reader that needs no positions takes of it.
+inline void SkipVector(BitReader& reader, const StreamVersion& version) {
+    const std::uint32_t size = reader.bounded(version.vectorSizeBound);
+    reader.skip(3 * (size + 2));
 }
 
 inline Reference ReadReference(BitReader& reader) {
@@ -89,11 +105,14 @@ inline Reference ReadReference(BitReader& reader) {
 
 // Three 18-bit components scaled to ±1/√2; the left-out one, never negative, completes the unit length.
 inline void ReadQuaternion(BitReader& reader, float quaternion[4]) {
-    const std::uint32_t missing = reader.bits(2);
+    std::uint64_t packed = reader.wide(2 + 3 * 18);  // all of it in one read
+    const auto missing = static_cast<std::uint32_t>(packed & 3);
+    packed >>= 2;
     float sumOfSquares = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (i == missing) continue;
-        const float c = (static_cast<float>(reader.bits(18)) / 262143.0f - 0.5f) * std::numbers::sqrt2_v<float>;
+        const float c = (static_cast<float>(packed & 0x3FFFF) / 262143.0f - 0.5f) * std::numbers::sqrt2_v<float>;
+        packed >>= 18;
         quaternion[i] = c;
         sumOfSquares += c * c;
     }
@@ -115,6 +134,16 @@ inline RigidBodyValue ReadRigidBody(BitReader& reader, const StreamVersion& vers
         body.angularVelocity = ReadVector(reader, version);
     }
     return body;
+}
+
+inline void SkipRigidBody(BitReader& reader, const StreamVersion& version) {
+    const bool sleeping = reader.bit();
+    SkipVector(reader, version);
+    reader.skip(version.quaternionRotation ? 2 + 3 * 18 : 3 * 16);
+    if (!sleeping) {
+        SkipVector(reader, version);
+        SkipVector(reader, version);
+    }
 }
 
 // Texts longer than this are taken as damage: real ones stay below 40 characters.

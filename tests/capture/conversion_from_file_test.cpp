@@ -224,8 +224,9 @@ TEST_F(FileConversionTest, KeyframeWindowsFromTheFileHoldOnlyTheirSteps) {
 
     const Seatswap& p = plugin();
     ASSERT_GT(p.captureCount, 0);
+    // The fast-forward before the window moves a second a step: the first captured step lands within one.
     EXPECT_GE(p.scoreFrames[0].replayFrame, keyframe - 2 * fps);
-    EXPECT_LE(p.scoreFrames[0].replayFrame, keyframe - 2 * fps + 1);
+    EXPECT_LE(p.scoreFrames[0].replayFrame, keyframe - fps);
     EXPECT_GT(p.scoreFrames.back().replayFrame, keyframe + fps);
     for (const ScoreFrame& step : p.scoreFrames)
         ASSERT_TRUE(step.replayFrame >= keyframe - 2 * fps && step.replayFrame <= keyframe + fps + 1) << step.replayFrame;
@@ -235,19 +236,25 @@ TEST_F(FileConversionTest, KeyframeWindowsFromTheFileHoldOnlyTheirSteps) {
     EXPECT_EQ(p.keyframeWindowCursor, 1);
 }
 
-// A viewer capture and a conversion from the file of the same real replay, at the same resolution.
-class FileAgainstViewerTest : public testing::TestWithParam<float> {};
+// A viewer capture and a conversion from the file of the same real replay, at the same settings.
+struct CaptureSettings {
+    float resolution = 3;
+    bool keyframeWindows = false;  // two seconds before each keyframe, one after
+};
+class FileAgainstViewerTest : public testing::TestWithParam<CaptureSettings> {};
 
 struct Capture {
     std::vector<NameAndTeam> header;
     std::vector<ScoreFrame> scores;
     std::vector<BallFrame> balls;
     std::vector<CarFrame> cars;
+    std::vector<std::int32_t> keyframeMarks;
     std::size_t steps() const { return scores.size(); }
 };
 
 // `open` puts the replay in the viewer.
-std::optional<Capture> CaptureOf(const std::function<bool(emu::Emulator&)>& open, float resolution, bool fromFile) {
+std::optional<Capture> CaptureOf(const std::function<bool(emu::Emulator&)>& open, const CaptureSettings& settings,
+                                 bool fromFile) {
     SeatswapHost host;
     if (!host.loadSeatswap() || !open(*host)) return std::nullopt;
     if (!fromFile) {
@@ -257,7 +264,12 @@ std::optional<Capture> CaptureOf(const std::function<bool(emu::Emulator&)>& open
         for (const emu::RecordedFrame& frame : recording.frames) mostCars = std::max(mostCars, frame.cars.size());
         for (int i = 0; i < 100000 && host->game()->cars.size() < mostCars; ++i) host->steps(1);
     }
-    host->console("takeOver_resolution " + std::to_string(resolution));
+    host->console("takeOver_resolution " + std::to_string(settings.resolution));
+    if (settings.keyframeWindows) {
+        host->console("takeOver_convertKeyframes 1");
+        host->console("takeOver_timeBeforKeyframe 2");
+        host->console("takeOver_timeAfterKeyframe 1");
+    }
     host->console(std::string("takeOver_convertFromFile ") + (fromFile ? "1" : "0"));
     host->console("takeOver_replaySave 1");
     if (StepUntilCaptureEnds(*host, 2000000) < 0) return std::nullopt;
@@ -266,11 +278,12 @@ std::optional<Capture> CaptureOf(const std::function<bool(emu::Emulator&)>& open
     return Capture{HeaderOf(plugin),
                    {plugin.scoreFrames.begin(), plugin.scoreFrames.end()},
                    {plugin.ballFrames.begin(), plugin.ballFrames.end()},
-                   {plugin.carFrames.begin(), plugin.carFrames.end()}};
+                   {plugin.carFrames.begin(), plugin.carFrames.end()},
+                   plugin.keyframeCaptureIndices};
 }
 
-std::optional<Capture> CaptureOf(const std::filesystem::path& file, float resolution, bool fromFile) {
-    return CaptureOf([&file](emu::Emulator& host) { return host.openReplayFile(file); }, resolution, fromFile);
+std::optional<Capture> CaptureOf(const std::filesystem::path& file, const CaptureSettings& settings, bool fromFile) {
+    return CaptureOf([&file](emu::Emulator& host) { return host.openReplayFile(file); }, settings, fromFile);
 }
 
 // Steps where the two captures differ in frame, scores, the ball or a car of `sameCar` (viewer slot,
@@ -309,14 +322,14 @@ bool StreamDecodes(const std::filesystem::path& file) {
 
 TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures) {
     SKIP_WITHOUT_REPLAY_CORPUS();
-    const float resolution = GetParam();
+    const CaptureSettings settings = GetParam();
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ReplayCorpus())) {
         if (entry.path().extension() != ".replay" || !StreamDecodes(entry.path())) continue;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        const auto viewer = CaptureOf(entry.path(), resolution, false);
-        const auto file = CaptureOf(entry.path(), resolution, true);
+        const auto viewer = CaptureOf(entry.path(), settings, false);
+        const auto file = CaptureOf(entry.path(), settings, true);
         ASSERT_TRUE(viewer && file);
         ++compared;
 
@@ -326,7 +339,8 @@ TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures
         std::set<NameAndTeam> drivers(file->header.begin(), file->header.end());
         EXPECT_EQ(drivers.size(), file->header.size()) << "each driver once";
         for (const NameAndTeam& car : viewer->header) EXPECT_TRUE(drivers.count(car)) << car.first << " " << car.second;
-        for (std::size_t f = 0; f < file->header.size(); ++f) {
+        // Every driver drives somewhere in the match, not necessarily inside the keyframes' windows.
+        for (std::size_t f = 0; f < file->header.size() && !settings.keyframeWindows; ++f) {
             bool drives = false;
             for (std::size_t s = 0; s < file->steps() && !drives; ++s) drives = file->cars[s * file->header.size() + f].valid;
             EXPECT_TRUE(drives) << file->header[f].first << " is listed but never drives";
@@ -344,19 +358,21 @@ TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures
         EXPECT_FALSE(sameCar.empty());
 
         EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
+        EXPECT_EQ(file->keyframeMarks, viewer->keyframeMarks);
         MismatchedSteps(*viewer, *file, sameCar);
     }
     if (compared == 0) GTEST_SKIP() << "no corpus file with a decodable stream";
 }
 
 // The emulator's own replays export their frames in the stream: the built-in one converts from the file.
-TEST(BuiltInReplayFromFileTest, HoldsWhatTheViewerCapturesOfIt) {
+TEST_P(FileAgainstViewerTest, TheBuiltInReplayHoldsWhatTheViewerCaptures) {
+    const CaptureSettings settings = GetParam();
     const auto openBuiltIn = [](emu::Emulator& host) {
         host.openDefaultReplay();
         return true;
     };
-    const auto viewer = CaptureOf(openBuiltIn, 3.0f, false);
-    const auto file = CaptureOf(openBuiltIn, 3.0f, true);
+    const auto viewer = CaptureOf(openBuiltIn, settings, false);
+    const auto file = CaptureOf(openBuiltIn, settings, true);
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(file) << "no conversion from the file";
 
@@ -371,12 +387,15 @@ TEST(BuiltInReplayFromFileTest, HoldsWhatTheViewerCapturesOfIt) {
         if (v != viewer->header.end()) sameCar.emplace_back(static_cast<std::size_t>(v - viewer->header.begin()), f);
     }
     EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
+    EXPECT_EQ(file->keyframeMarks, viewer->keyframeMarks);
     EXPECT_EQ(MismatchedSteps(*viewer, *file, sameCar), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, FileAgainstViewerTest, testing::Values(3.0f),
-                         [](const testing::TestParamInfo<float>& info) {
-                             return "resolution" + std::to_string(static_cast<int>(info.param));
+INSTANTIATE_TEST_SUITE_P(Settings, FileAgainstViewerTest,
+                         testing::Values(CaptureSettings{3, false}, CaptureSettings{20, false}, CaptureSettings{3, true}),
+                         [](const testing::TestParamInfo<CaptureSettings>& info) {
+                             return "resolution" + std::to_string(static_cast<int>(info.param.resolution)) +
+                                    (info.param.keyframeWindows ? "_keyframeWindows" : "");
                          });
 
 }  // namespace

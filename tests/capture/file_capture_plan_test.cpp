@@ -26,27 +26,28 @@ std::vector<int> FramesOf(const FileCapturePlan& plan) {
     return frames;
 }
 
-FileCaptureSettings SettingsFor(int frames, float speed = 3) {
+// A viewer already running at the capture speed, so every step is the same length.
+FileCaptureSettings SettingsFor(float speed = 3) {
     FileCaptureSettings settings;
-    settings.secondsPerStep = ViewerSecondsPerStep(speed);
-    settings.frameCount = frames;
+    settings.captureSpeed = speed;
+    settings.speedAtStart = speed;
     return settings;
 }
 
-TEST(ViewerStepTest, ASpeedTakesStepsOfAHundredTwentiethUntilTheSubStepLimitBinds) {
+TEST(ViewerStepTest, ASpeedTakesStepsOfAHundredTwentiethUntilTheSubStepLimitBindsAndAtMostASecond) {
     struct Case {
         float speed;
         double seconds;
     };
     for (const Case& c : {Case{0.01f, 1.0 / 120}, Case{1, 1.0 / 120}, Case{3, 1.0 / 120}, Case{4, 1.0 / 120},
-                          Case{8, 1.0 / 60}, Case{20, 1.0 / 24}, Case{-5, 1.0 / 120}})
+                          Case{8, 1.0 / 60}, Case{20, 1.0 / 24}, Case{-5, 1.0 / 120}, Case{500000, 1.0}})
         EXPECT_DOUBLE_EQ(ViewerSecondsPerStep(c.speed), c.seconds) << "speed " << c.speed;
 }
 
 TEST(FileCapturePlanTest, StepsWalkTheReplayFromItsFirstFrameToItsLast) {
     // 4 frames at 30 per second end at 0.1 s: twelve steps of 1/120 s, four to a frame, the last at the end.
     const auto times = EvenTimes(4);
-    const FileCapturePlan plan = PlanFileCapture(times, {}, SettingsFor(4));
+    const FileCapturePlan plan = PlanFileCapture(times, {}, SettingsFor());
     EXPECT_THAT(FramesOf(plan), ElementsAre(0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3));
     EXPECT_NEAR(plan.steps[0].alpha, 0.25f, 1e-5);
     EXPECT_NEAR(plan.steps[1].alpha, 0.5f, 1e-5);
@@ -58,10 +59,25 @@ TEST(FileCapturePlanTest, StepsWalkTheReplayFromItsFirstFrameToItsLast) {
 
 TEST(FileCapturePlanTest, CoarseStepsAtHighSpeedsStillEndOnTheLastFrame) {
     const auto times = EvenTimes(301);  // 10 s
-    const FileCapturePlan plan = PlanFileCapture(times, {}, SettingsFor(301, 20));
+    const FileCapturePlan plan = PlanFileCapture(times, {}, SettingsFor(20));
     EXPECT_EQ(plan.steps.size(), 240u);  // 10 s at 1/24 s a step
     EXPECT_EQ(plan.steps.back().frame, 300);
     EXPECT_EQ(plan.steps[0].frame, 1);
+}
+
+TEST(FileCapturePlanTest, TheFirstStepRunsAtTheSpeedTheViewerHadBeforeTheCapture) {
+    // The capture speed is set by the first step's handler: that step still moves 1/120 s at speed 1.
+    const auto times = EvenTimes(301);
+    FileCaptureSettings settings = SettingsFor(20);
+    settings.speedAtStart = 1;
+    const FileCapturePlan plan = PlanFileCapture(times, {}, settings);
+    ASSERT_GE(plan.steps.size(), 2u);
+    EXPECT_EQ(plan.steps[0].frame, 0);
+    EXPECT_NEAR(plan.steps[0].alpha, 0.25f, 1e-5);  // 1/120 s of a 1/30 s frame
+    EXPECT_EQ(plan.steps[1].frame, 1);              // then 1/24 s: 0.05 s
+    EXPECT_NEAR(plan.steps[1].alpha, 0.5f, 1e-4);
+    EXPECT_EQ(plan.steps.size(), 241u);
+    EXPECT_EQ(plan.steps.back().frame, 300);
 }
 
 TEST(FileCapturePlanTest, OddRecordingsGiveAWellFormedPlan) {
@@ -76,7 +92,7 @@ TEST(FileCapturePlanTest, OddRecordingsGiveAWellFormedPlan) {
         {"a pause in the recording: the steps wait on the frame before it", {0, 0.02f}, {0, 0, 1}},
     };
     for (const Case& c : cases) {
-        const FileCapturePlan plan = PlanFileCapture(c.times, {}, SettingsFor(static_cast<int>(c.times.size())));
+        const FileCapturePlan plan = PlanFileCapture(c.times, {}, SettingsFor());
         EXPECT_EQ(FramesOf(plan), c.frames) << c.what;
         for (const PlannedStep& step : plan.steps) {
             EXPECT_GE(step.alpha, 0.0f) << c.what;
@@ -88,7 +104,7 @@ TEST(FileCapturePlanTest, OddRecordingsGiveAWellFormedPlan) {
 TEST(FileCapturePlanTest, KeyframesAreMarkedAtTheStepThatReachesThem) {
     // Frames 4 and 5 are both passed by one step of a coarse capture: the second is marked at the next step.
     const auto times = EvenTimes(31);
-    FileCaptureSettings settings = SettingsFor(31, 20);  // 1/24 s a step: frames 1, 2, 3, 5, 6, ...
+    FileCaptureSettings settings = SettingsFor(20);  // 1/24 s a step: frames 1, 2, 3, 5, 6, ...
     const std::vector<std::int32_t> keyframes = {4, 5, 29};
     const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
     ASSERT_EQ(plan.keyframeMarks.size(), 3u);
@@ -102,14 +118,17 @@ TEST(FileCapturePlanTest, KeyframesAreMarkedAtTheStepThatReachesThem) {
 TEST(FileCapturePlanTest, KeyframeWindowsCaptureOnlyTheirOwnSteps) {
     // Keyframe 1000 at 30 frames per second, 20 s before and 5 s after: frames 400 to 1150.
     const auto times = EvenTimes(2000);
-    FileCaptureSettings settings = SettingsFor(2000);
+    FileCaptureSettings settings = SettingsFor();
     settings.keyframeWindows = true;
     settings.secondsBeforeKeyframe = 20;
     settings.secondsAfterKeyframe = 5;
     const std::vector<std::int32_t> keyframes = {1000};
     const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
     ASSERT_FALSE(plan.steps.empty());
-    EXPECT_EQ(plan.steps.front().frame, 400);
+    // The fast-forward moves a second a step: the first captured step lands within a second of the start.
+    EXPECT_GE(plan.steps.front().frame, 400);
+    EXPECT_LT(plan.steps.front().frame, 430);
+    EXPECT_EQ(plan.steps[1].frame - plan.steps[0].frame, 0);  // then 1/120 s a step, four to a frame
     EXPECT_EQ(plan.steps.back().frame, 1151);  // the first step beyond the window is captured and ends it
     EXPECT_EQ(plan.steps[plan.steps.size() - 2].frame, 1150);
     EXPECT_EQ(plan.windowCursor, 1);
@@ -119,7 +138,7 @@ TEST(FileCapturePlanTest, KeyframeWindowsCaptureOnlyTheirOwnSteps) {
 
 TEST(FileCapturePlanTest, AWindowBeyondTheReplaysEndCapturesItsLastStepAndEnds) {
     const auto times = EvenTimes(100);
-    FileCaptureSettings settings = SettingsFor(100);
+    FileCaptureSettings settings = SettingsFor();
     settings.keyframeWindows = true;
     settings.secondsBeforeKeyframe = 1;
     const std::vector<std::int32_t> keyframes = {5000};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,46 @@ TEST(CorpusDecode, EveryFileDecodesExactlyItsFrames) {
         EXPECT_EQ(file.decoded.frames.size(), static_cast<std::size_t>(file.replay.numFrames().value_or(0)));
         for (std::size_t i = 1; i < file.decoded.frames.size(); ++i)
             ASSERT_GE(file.decoded.frames[i].time, file.decoded.frames[i - 1].time) << "frame " << i;
+    }
+}
+
+// A reader that needs no motion (the conversion's first pass) is told the same frames: times, scores,
+// clock, countdown and who drives which car, and the same players.
+TEST(CorpusDecode, ADecodeWithoutMotionTellsTheSameFramesAndDrivers) {
+    SKIP_WITHOUT_GOOD_FILES();
+    struct Cast final : emu::FrameSink {
+        std::vector<emu::FrameState> frames;
+        std::vector<emu::CarState> cars;
+        void onFrame(const emu::FrameState& frame, std::span<const emu::CarState> frameCars,
+                     std::span<const emu::BallState>, std::span<const emu::DecodedPlayer>) override {
+            frames.push_back(frame);
+            cars.insert(cars.end(), frameCars.begin(), frameCars.end());
+        }
+    };
+    for (const DecodedFile& file : Corpus()) {
+        SCOPED_TRACE(file.name);
+        Cast sink;
+        const emu::StreamCast cast =
+            emu::DecodeNetworkStream(emu::FromReplayFile(file.replay), sink, emu::FrameDetail::WithoutMotion);
+        EXPECT_EQ(cast.error, file.decoded.error);
+        ASSERT_EQ(sink.frames.size(), file.decoded.frames.size());
+        ASSERT_EQ(sink.cars.size(), file.decoded.cars.size());
+        for (std::size_t f = 0; f < sink.frames.size(); ++f) {
+            const emu::FrameState& a = sink.frames[f];
+            const emu::FrameState& b = file.decoded.frames[f];
+            ASSERT_TRUE(a.time == b.time && a.carCount == b.carCount && a.team0Score == b.team0Score &&
+                        a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
+                        a.roundCountdown == b.roundCountdown)
+                << "frame " << f;
+        }
+        for (std::size_t c = 0; c < sink.cars.size(); ++c)
+            ASSERT_TRUE(sink.cars[c].actor == file.decoded.cars[c].actor && sink.cars[c].player == file.decoded.cars[c].player &&
+                        sink.cars[c].team == file.decoded.cars[c].team)
+                << "car record " << c;
+        ASSERT_EQ(cast.players.size(), file.decoded.players.size());
+        for (std::size_t p = 0; p < cast.players.size(); ++p)
+            EXPECT_TRUE(cast.players[p].name == file.decoded.players[p].name && cast.players[p].team == file.decoded.players[p].team)
+                << "player " << p;
     }
 }
 
