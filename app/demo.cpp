@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -138,14 +139,20 @@ private:
         report_.done.push_back("converted the replay (" + std::to_string(report_.stepsCaptured) + " steps)");
     }
 
-    // True when the capture was filled from the file inside the command; false when it fell back to
-    // the viewer (the plugin says why), whose capture then runs as without the flag.
+    // True when the plugin says it filled the capture from the file inside the command; false when it
+    // fell back to the viewer (saying why), whose capture then runs as without the flag.
     bool convertFromFile() {
+        const auto& transcript = emu_.consoleState().transcript();
+        const std::size_t before = transcript.size();
         const auto started = std::chrono::steady_clock::now();
         type("takeOver_convert 1");
         const double milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        if (emu_.cvar("takeOver_replaySave") == "1" && emu_.viewer() != nullptr) return false;
+        const bool converted =
+            std::any_of(transcript.begin() + static_cast<std::ptrdiff_t>(before), transcript.end(), [](const auto& entry) {
+                return entry.kind == emu::TranscriptEntry::Kind::Log && entry.text.starts_with("converted from the replay file: ");
+            });
+        if (!converted) return false;
         char text[160];
         std::snprintf(text, sizeof text, "converted from the file in %.0f ms; a viewer capture at takeOver_resolution %s takes %s of real time",
                       milliseconds, report_.resolution.c_str(), durationText(viewerCaptureRealSeconds()).c_str());
