@@ -189,6 +189,18 @@ TEST(GarageEmuDemoTest, FromTheFileTheConversionEndsInOneLineThatSaysHowLongItTo
                                                      "takeOver_resolution 3 takes 0:30 of real time\n"));
     EXPECT_THAT(finished.out, HasSubstr("bots: Ada, Bram, Cleo, Dario"));
     EXPECT_THAT(finished.out, HasSubstr("switched from Ada to Bram and back to Ada"));
+
+    // The file the capture exported reads and decodes with the replay subcommands.
+    const std::string exported = (program.folder.path() / "pictures/garage/data/seatswap/current.replay").string();
+    const Finished info = program.garageEmu({"replay-info", exported});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(nlohmann::json::parse(info.out).at("numFrames"), 2700);
+    const Finished frames = program.garageEmu({"replay-frames", exported, "--from", "2699", "--to", "2699"});
+    ASSERT_EQ(frames.status, 0) << frames.err;
+    const nlohmann::json last = nlohmann::json::parse(frames.out);
+    EXPECT_EQ(last.at("frame"), 2699);
+    EXPECT_EQ(last.at("cars").size(), 4u);
+    EXPECT_EQ(last.at("balls").size(), 1u);
 }
 
 TEST(GarageEmuDemoTest, WithoutTheFlagAConversionFromTheFileLeftOnIsTurnedOff) {
