@@ -1,5 +1,6 @@
-// Full decodes of the network stream of the largest replays in the corpus:
-// decodes per second (items/s), one core.
+// Decodes of the network stream of the largest replays in the corpus, one core: decodes per second
+// (items/s) and file bytes per second, keeping every frame (as the viewer does), keeping none (the
+// decode alone), and keeping none without motion (the conversion's first pass).
 
 #include <benchmark/benchmark.h>
 
@@ -32,27 +33,6 @@ std::vector<std::filesystem::path> LargestReplays() {
     return files;
 }
 
-void DecodeWholeStream(benchmark::State& state, const std::filesystem::path& path) {
-    const emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
-    if (!read.ok()) {
-        state.SkipWithError(read.error.c_str());
-        return;
-    }
-    // The tables are part of every decode: they are built from the input each time.
-    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
-    std::size_t frames = 0;
-    for (auto _ : state) {
-        const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
-        frames = decoded.frames.size();
-        benchmark::DoNotOptimize(decoded.cars.data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));  // items/s = decodes/s
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(read.replay->networkStream.size()));
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-}
-
 // What a reader that keeps nothing costs: the decode alone, every frame handed on and dropped.
 class DropEveryFrame final : public emu::FrameSink {
 public:
@@ -64,24 +44,39 @@ public:
     std::size_t frames = 0;
 };
 
-void DecodeStreamOnly(benchmark::State& state, const std::filesystem::path& path, emu::FrameDetail detail) {
+enum class Reader { KeepsEveryFrame, KeepsNothing, KeepsNothingWithoutMotion };
+
+// Frames decoded.
+std::size_t DecodeOnce(const emu::NetworkStreamInput& input, Reader reader) {
+    if (reader == Reader::KeepsEveryFrame) {
+        const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
+        benchmark::DoNotOptimize(decoded.cars.data());
+        return decoded.frames.size();
+    }
+    DropEveryFrame sink;
+    benchmark::DoNotOptimize(emu::DecodeNetworkStream(input, sink,
+                                                      reader == Reader::KeepsNothing ? emu::FrameDetail::Full
+                                                                                     : emu::FrameDetail::WithoutMotion)
+                                 .frames);
+    return sink.frames;
+}
+
+void Decode(benchmark::State& state, const std::filesystem::path& path, Reader reader) {
     const emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
     if (!read.ok()) {
         state.SkipWithError(read.error.c_str());
         return;
     }
+    // The tables are part of every decode: they are built from the input each time.
     const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
     std::size_t frames = 0;
-    for (auto _ : state) {
-        DropEveryFrame sink;
-        benchmark::DoNotOptimize(emu::DecodeNetworkStream(input, sink, detail).frames);
-        frames = sink.frames;
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    for (auto _ : state) frames = DecodeOnce(input, reader);
+    const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));  // items/s = decodes/s
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fileBytes);
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
     state.counters["stream_MB"] = static_cast<double>(read.replay->networkStream.size()) / 1e6;
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 }  // namespace
@@ -96,16 +91,18 @@ void RegisterNetworkStreamBenchmarks() {
         });
     }
     for (const auto& path : files) {
-        benchmark::RegisterBenchmark(("BM_DecodeStream/" + path.filename().string()).c_str(), DecodeStreamOnly, path,
-                                     emu::FrameDetail::Full)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_DecodeStream/" + path.filename().string()).c_str(), Decode, path,
+                                     Reader::KeepsNothing)
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", FastestOf);
         benchmark::RegisterBenchmark(("BM_DecodeStream/" + path.filename().string() + "/without_motion").c_str(),
-                                     DecodeStreamOnly, path, emu::FrameDetail::WithoutMotion)
-            ->Unit(benchmark::kMillisecond);
+                                     Decode, path, Reader::KeepsNothingWithoutMotion)
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", FastestOf);
     }
     for (const auto& path : files)
-        benchmark::RegisterBenchmark(("BM_DecodeWholeStream/" + path.filename().string()).c_str(), DecodeWholeStream,
-                                     path)
+        benchmark::RegisterBenchmark(("BM_DecodeWholeStream/" + path.filename().string()).c_str(), Decode, path,
+                                     Reader::KeepsEveryFrame)
             ->Unit(benchmark::kMillisecond)
             ->ComputeStatistics("min", FastestOf);
 }
