@@ -28,7 +28,7 @@ std::uint32_t BoostChannel(std::size_t driver) { return PlayerChannel(driver) + 
 std::int32_t Sent(float value, double scale, std::uint32_t sizeBound) {
     const double limit = std::ldexp(1.0, static_cast<int>(sizeBound)) - 1;
     const double scaled = static_cast<double>(value) * scale;
-    if (!std::isfinite(scaled)) return 0;
+    if (std::isnan(scaled)) return 0;
     return static_cast<std::int32_t>(std::lround(std::clamp(scaled, -limit, limit)));
 }
 
@@ -118,9 +118,7 @@ void MatchStreamEncoder::addFrame(const StreamFrame& frame) {
     }
     if (frame.ball != nullptr) {
         if (!ballPresent_) {
-            const Vector& at = frame.ball->location;
-            writer_.create(BallChannel, tables::BallArchetype, static_cast<std::int32_t>(std::lround(at.X)),
-                           static_cast<std::int32_t>(std::lround(at.Y)), static_cast<std::int32_t>(std::lround(at.Z)));
+            createAt(BallChannel, tables::BallArchetype, frame.ball->location);
             ballPresent_ = true;
         }
         writer_.beginUpdate(BallChannel);
@@ -147,10 +145,15 @@ SentRigidBody MatchStreamEncoder::sentBody(const StreamBody& body) const {
     return sent;
 }
 
+void MatchStreamEncoder::createAt(std::uint32_t channel, stream_tables::Object object, const Vector& at) {
+    // A creation record's location has a 16-bit size field: plain units, clamped like any vector.
+    constexpr std::uint32_t CreationSizeBound = 17;
+    writer_.create(channel, object, Sent(at.X, 1, CreationSizeBound), Sent(at.Y, 1, CreationSizeBound),
+                   Sent(at.Z, 1, CreationSizeBound));
+}
+
 void MatchStreamEncoder::createDriverCar(std::size_t driver, const StreamBody& body) {
-    const Vector& at = body.location;
-    writer_.create(CarChannel(driver), tables::CarArchetype, static_cast<std::int32_t>(std::lround(at.X)),
-                   static_cast<std::int32_t>(std::lround(at.Y)), static_cast<std::int32_t>(std::lround(at.Z)));
+    createAt(CarChannel(driver), tables::CarArchetype, body.location);
     writer_.beginUpdate(CarChannel(driver));
     writer_.link(tables::car::Bound, tables::car::Player, static_cast<std::int32_t>(PlayerChannel(driver)));
     writer_.endUpdate();

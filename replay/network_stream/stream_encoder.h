@@ -71,6 +71,7 @@ public:
 
 private:
     SentRigidBody sentBody(const StreamBody& body) const;
+    void createAt(std::uint32_t channel, stream_tables::Object object, const Vector& at);
     void createDriverCar(std::size_t driver, const StreamBody& body);
     void removeDriverCar(std::size_t driver);
     void sendCar(const StreamCar& car);

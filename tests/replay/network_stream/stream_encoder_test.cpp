@@ -176,7 +176,7 @@ TEST(MatchStreamEncoder, ValuesBeyondTheStreamsRangeAreClampedAndTheStreamStaysW
     EXPECT_NEAR(read.location.X, 41943.0f, 0.1f);
     EXPECT_NEAR(read.location.Y, -41943.0f, 0.1f);
     EXPECT_EQ(read.location.Z, 0.0f);
-    EXPECT_EQ(read.velocity.X, 0.0f);
+    EXPECT_NEAR(read.velocity.X, 41943.0f, 0.1f);
 }
 
 TEST(MatchStreamEncoder, RefusesWhatTheStreamCannotHold) {
