@@ -2,6 +2,7 @@
 // Writes network-stream bits the way the game does (least significant bit first): the inverse of the
 // bit reader, field by field.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,17 @@ public:
         if (value) bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (1u << (count_ % 8)));
         ++count_;
     }
-    // Any width: bits past the 64 of the value are zero.
+    // Any width: bits past the 64 of the value are zero. A byte's worth at a time.
     void bits(unsigned width, std::uint64_t value) {
-        for (unsigned i = 0; i < width; ++i) bit(i < 64 && ((value >> i) & 1u) != 0);
+        for (unsigned done = 0; done < width;) {
+            const unsigned used = static_cast<unsigned>(count_ % 8);
+            if (used == 0) bytes_.push_back(0);
+            const unsigned take = std::min(width - done, 8 - used);
+            const std::uint64_t part = done < 64 ? value >> done : 0;
+            bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | ((part & ((1u << take) - 1)) << used));
+            done += take;
+            count_ += take;
+        }
     }
     void u8(std::uint8_t value) { bits(8, value); }
     void i32(std::int32_t value) { bits(32, static_cast<std::uint32_t>(value)); }
