@@ -8,11 +8,6 @@ namespace emu::replay_file {
 
 namespace {
 
-// The versions of the newest files in the corpus.
-constexpr std::uint32_t EngineVersion = 868;
-constexpr std::uint32_t LicenseeVersion = 32;
-constexpr std::uint32_t NetVersion = 10;
-constexpr std::int32_t MaxChannels = 2047;
 constexpr float KeyframeDelay = 10;
 
 Property Entry(std::string name, std::string type, PropertyValue value) {
@@ -49,9 +44,9 @@ std::int32_t GoalsOfTeam(const std::vector<ReplayGoal>& goals, std::int32_t team
 
 ReplayFile ComposeReplay(const ReplayFacts& facts) {
     ReplayFile replay;
-    replay.engineVersion = EngineVersion;
-    replay.licenseeVersion = LicenseeVersion;
-    replay.netVersion = NetVersion;
+    replay.engineVersion = ComposedEngineVersion;
+    replay.licenseeVersion = ComposedLicenseeVersion;
+    replay.netVersion = ComposedNetVersion;
     replay.className = "TAGame.Replay_Soccar_TA";
 
     // Header properties, in the game's order.
@@ -64,10 +59,10 @@ ReplayFile ComposeReplay(const ReplayFacts& facts) {
         properties.push_back(Entry("PlayerStats", "ArrayProperty", PlayerStatsOf(facts.players)));
     if (facts.recordFps) properties.push_back(Entry("RecordFPS", "FloatProperty", *facts.recordFps));
     properties.push_back(Entry("KeyframeDelay", "FloatProperty", KeyframeDelay));
-    properties.push_back(IntEntry("MaxChannels", MaxChannels));
+    properties.push_back(IntEntry("MaxChannels", ComposedMaxChannels));
     if (facts.mapName) properties.push_back(Entry("MapName", "NameProperty", *facts.mapName));
     if (facts.numFrames) properties.push_back(IntEntry("NumFrames", *facts.numFrames));
-    properties.push_back(Entry("MatchType", "NameProperty", std::string("Offline")));
+    properties.push_back(Entry("MatchType", "NameProperty", std::string(ComposedMatchType)));
 
     // Body: no frames recorded, so no keyframes and an empty stream.
     replay.tickMarks = facts.tickMarks;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "replay/file/replay_composer.h"
 #include "replay/file/writer.h"
 
 namespace emu {
@@ -64,13 +65,11 @@ void CompressedQuaternionOf(const Rotator& rotation, std::uint32_t out[4]) {
 }
 
 StreamVersions EncodedStreamVersions() {
-    StreamVersions versions;
-    versions.engine = 868;
-    versions.licensee = 32;
-    versions.net = 10;
-    versions.matchType = "Offline";
-    versions.maxChannels = 2047;
-    return versions;
+    return StreamVersions{.engine = replay_file::ComposedEngineVersion,
+                          .licensee = replay_file::ComposedLicenseeVersion,
+                          .net = replay_file::ComposedNetVersion,
+                          .matchType = replay_file::ComposedMatchType,
+                          .maxChannels = replay_file::ComposedMaxChannels};
 }
 
 MatchStreamEncoder::MatchStreamEncoder(std::vector<StreamDriver> drivers, StreamVersions versions)

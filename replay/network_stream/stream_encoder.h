@@ -50,7 +50,7 @@ struct StreamFrame {
 // then the other three in 18 bits each.
 void CompressedQuaternionOf(const Rotator& rotation, std::uint32_t out[4]);
 
-// The versions of the newest files the decoder knows, and the channels such files have.
+// Those of a composed replay (replay_composer.h).
 StreamVersions EncodedStreamVersions();
 
 class MatchStreamEncoder {
