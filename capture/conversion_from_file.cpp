@@ -147,7 +147,8 @@ public:
         if (frames_ > 0) writeStepsOfShownFrame({}, {}, false);
     }
 
-    std::int32_t frames() const { return frames_; }
+    // Whether the stream told this pass of drivers the first one never saw.
+    bool diverged() const { return diverged_; }
 
 private:
     void show(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls) {
@@ -156,6 +157,11 @@ private:
         for (const CarState& car : cars) {
             if (car.player < 0 || car.actor < 0) continue;
             const auto actor = static_cast<std::size_t>(car.actor);
+            // A driver the first pass did not see: the two passes disagree, and the store is not to be trusted.
+            if (actor >= drivers_.headerOfActor.size() || drivers_.headerOfActor[actor] < 0) {
+                diverged_ = true;
+                continue;
+            }
             const auto header = static_cast<std::size_t>(drivers_.headerOfActor[actor]);
             const std::int32_t arrival = drivers_.arrivalOfActor[actor];
             // Two cars of one driver in a frame: the one that arrived first, as the viewer's name search finds it.
@@ -214,6 +220,7 @@ private:
     Series series_;
     std::size_t cursor_ = 0;
     std::int32_t frames_ = 0;
+    bool diverged_ = false;
 
     // The frame whose steps come next.
     FrameState shownFrame_;
@@ -268,7 +275,7 @@ bool Seatswap::CaptureFromFile() {
     StoreWriter writer(plan, drivers, Series{scoreFrames, ballFrames, carFrames});
     const emu::StreamCast again = emu::DecodeNetworkStream(input, writer);
     writer.finish();
-    if (!again.ok() || scoreFrames.size() != steps) {
+    if (!again.ok() || writer.diverged() || scoreFrames.size() != steps) {
         scoreFrames.clear();
         ballFrames.clear();
         carFrames.clear();
