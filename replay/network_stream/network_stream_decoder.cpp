@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,8 @@ struct LiveActor {
 class Decoder {
 public:
     Decoder(const NetworkStreamInput& input, StreamCast& out, FrameSink& sink, FrameDetail detail)
-        : out_(out), sink_(sink), motion_(detail == FrameDetail::Full), version_(VersionSwitches(input)), classes_(input, version_),
-          context_{version_, classes_.productAttributes()}, reader_(input.stream) {}
+        : out_(out), sink_(sink), motion_(detail == FrameDetail::Full), version_(VersionSwitches(input)),
+          classes_(input, version_), context_{version_, classes_.productAttributes()}, reader_(input.stream) {}
 
     // Throws StreamError with a message that already says which frame.
     void run(std::int32_t frameCount, std::int32_t maxChannels) {
@@ -413,13 +414,24 @@ private:
 
 }  // namespace
 
+namespace {
+
+// NumFrames when the stream can hold that many frames; nothing is decoded or reserved otherwise.
+std::optional<std::int32_t> FrameCountThatFits(const NetworkStreamInput& input) {
+    const std::int32_t frameCount = input.numFrames.value_or(0);
+    const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
+    if (frameCount < 0 || static_cast<std::uint64_t>(frameCount) * kMinFrameBits > streamBits) return std::nullopt;
+    return frameCount;
+}
+
+}  // namespace
+
 StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink, FrameDetail detail) {
     StreamCast out;
-    const std::int32_t frameCount = input.numFrames.value_or(0);
+    const std::optional<std::int32_t> frameCount = FrameCountThatFits(input);
     const std::int32_t maxChannels = input.maxChannels.value_or(kDefaultMaxChannels);
-    const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
-    if (frameCount < 0 || static_cast<std::uint64_t>(frameCount) * kMinFrameBits > streamBits) {
-        out.error = "NumFrames " + std::to_string(frameCount) + " cannot fit in a network stream of " +
+    if (!frameCount) {
+        out.error = "NumFrames " + std::to_string(input.numFrames.value_or(0)) + " cannot fit in a network stream of " +
                     std::to_string(input.stream.size()) + " bytes";
         return out;
     }
@@ -430,7 +442,7 @@ StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink,
     }
     try {
         Decoder decoder(input, out, sink, detail);
-        decoder.run(frameCount, maxChannels);
+        decoder.run(*frameCount, maxChannels);
     } catch (const StreamError& error) {
         out.error = error.what();
     }
@@ -439,11 +451,7 @@ StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink,
 
 DecodedReplay DecodeNetworkStream(const NetworkStreamInput& input) {
     DecodedReplay out;
-    // A count the stream cannot hold is refused before anything is reserved for it.
-    const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
-    const std::int32_t frameCount = input.numFrames.value_or(0);
-    const bool fits = frameCount >= 0 && static_cast<std::uint64_t>(frameCount) * kMinFrameBits <= streamBits;
-    KeepEveryFrame keep(out, fits ? frameCount : 0);
+    KeepEveryFrame keep(out, FrameCountThatFits(input).value_or(0));
     StreamCast cast = DecodeNetworkStream(input, keep);
     out.actors = std::move(cast.actors);
     out.players = std::move(cast.players);
