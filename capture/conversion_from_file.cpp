@@ -19,6 +19,7 @@
 #include "replay/file/reader.h"
 #include "replay/file/replay_facts.h"
 #include "replay/network_stream/car_teams.h"
+#include "replay/network_stream/frame_clock.h"
 #include "replay/network_stream/interpolation.h"
 #include "replay/network_stream/network_stream_decoder.h"
 #include "replay/network_stream/replay_file_input.h"
@@ -53,21 +54,15 @@ class FrameTimesAndDrivers final : public emu::FrameSink {
 public:
     void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState>,
                  std::span<const DecodedPlayer>) override {
-        // Recorded times from the first frame on, never decreasing, as the viewer keeps them.
-        if (times_.empty()) start_ = frame.time;
-        last_ = std::max(last_, frame.time - start_);
-        times_.push_back(last_);
-        teams_.onCars(cars);
+        // As the viewer keeps them: the same plan of steps.
+        times_.push_back(clock_.timeOf(frame.time));
+        cars_.onCars(cars);
         for (const CarState& car : cars) {
             if (car.player < 0 || car.actor < 0) continue;
             const auto actor = static_cast<std::size_t>(car.actor);
-            if (actor >= firstPlayerOfActor_.size()) {
-                firstPlayerOfActor_.resize(actor + 1, -1);
-                arrivalOfActor_.resize(actor + 1, -1);
-            }
+            if (actor >= arrivalOfActor_.size()) arrivalOfActor_.resize(actor + 1, -1);
             if (arrivalOfActor_[actor] >= 0) continue;
             arrivalOfActor_[actor] = arrivals_++;
-            firstPlayerOfActor_[actor] = car.player;
             actorsByArrival_.push_back(actor);
         }
     }
@@ -77,12 +72,12 @@ public:
     // Once the stream has been read: the names and teams the drivers end with.
     Drivers drivers(const emu::StreamCast& cast) const {
         Drivers drivers;
-        const std::vector<std::int32_t> teams = teams_.teams(cast.actors.size(), cast.players);
+        const std::vector<std::int32_t> teams = cars_.teams(cast.actors.size(), cast.players);
         drivers.headerOfActor.assign(cast.actors.size(), -1);
         drivers.arrivalOfActor.assign(cast.actors.size(), -1);
         for (const std::size_t actor : actorsByArrival_) {
             drivers.arrivalOfActor[actor] = arrivalOfActor_[actor];
-            const auto player = static_cast<std::size_t>(firstPlayerOfActor_[actor]);
+            const auto player = static_cast<std::size_t>(cars_.firstPlayerOf(actor));
             HeaderCar driver{cast.players[player].name, teams[actor]};
             const auto known = std::find_if(drivers.header.begin(), drivers.header.end(), [&](const HeaderCar& h) {
                 return h.team == driver.team && h.name == driver.name;
@@ -95,10 +90,8 @@ public:
 
 private:
     std::vector<float> times_;
-    float start_ = 0;
-    float last_ = 0;
-    emu::CarTeamSurvey teams_;
-    std::vector<std::int32_t> firstPlayerOfActor_;
+    emu::FrameClock clock_;
+    emu::CarTeamSurvey cars_;  // teams and first players
     std::vector<std::int32_t> arrivalOfActor_;
     std::vector<std::size_t> actorsByArrival_;
     std::int32_t arrivals_ = 0;
@@ -137,14 +130,14 @@ public:
 
     void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState> balls,
                  std::span<const DecodedPlayer>) override {
-        if (frames_ > 0) writeStepsOfShownFrame(cars, balls, true);
+        if (frames_ > 0) writeStepsOfShownFrame(cars, balls);
         show(frame, cars, balls);
         ++frames_;
     }
 
     // After the last frame: its steps, with nothing to move towards.
     void finish() {
-        if (frames_ > 0) writeStepsOfShownFrame({}, {}, false);
+        if (frames_ > 0) writeStepsOfShownFrame({}, {});
     }
 
     // Whether the stream told this pass of drivers the first one never saw.
@@ -174,20 +167,21 @@ private:
         if (hasBall_) ball_ = balls.front();
     }
 
-    void writeStepsOfShownFrame(std::span<const CarState> laterCars, std::span<const BallState> laterBalls, bool hasLater) {
+    // `later`: the next frame's cars and balls, none after the last frame.
+    void writeStepsOfShownFrame(std::span<const CarState> laterCars, std::span<const BallState> laterBalls) {
         const std::int32_t frame = frames_ - 1;
         if (cursor_ >= plan_.steps.size() || plan_.steps[cursor_].frame != frame) return;
         // Each shown car's actor in the next frame, and the next frame's ball, to move towards.
         for (std::size_t h = 0; h < shown_.size(); ++h) {
             next_[h] = nullptr;
-            if (!hasLater || !shownValid_[h]) continue;
+            if (!shownValid_[h]) continue;
             for (const CarState& car : laterCars)
                 if (car.player >= 0 && car.actor == shown_[h].actor) {
                     next_[h] = &car;
                     break;
                 }
         }
-        const BallState* laterBall = hasLater && !laterBalls.empty() ? &laterBalls.front() : nullptr;
+        const BallState* laterBall = laterBalls.empty() ? nullptr : &laterBalls.front();
         for (; cursor_ < plan_.steps.size() && plan_.steps[cursor_].frame == frame; ++cursor_) {
             const float alpha = plan_.steps[cursor_].alpha;
             series_.scores.push_back(ScoreFrame{shownFrame_.secondsRemaining, shownFrame_.team1Score,

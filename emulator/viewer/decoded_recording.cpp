@@ -5,6 +5,7 @@
 #include <map>
 
 #include "replay/network_stream/car_teams.h"
+#include "replay/network_stream/frame_clock.h"
 #include "replay/network_stream/network_stream_decoder.h"
 #include "replay/network_stream/replay_file_input.h"
 #include "replay/file/playlist_inference.h"
@@ -34,13 +35,11 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
     // Cars in order of arrival; only cars that carry a player are the replay's cars.
     const std::vector<std::int32_t> teams = CarTeamOfActor(decoded);
     std::map<int, int> recordedIndex;
-    const float startTime = decoded.frames.front().time;
-    float lastTime = 0;
+    FrameClock clock;
     recording.frames.reserve(decoded.frames.size());
     for (const FrameState& state : decoded.frames) {
         RecordedFrame frame;
-        frame.time = std::max(lastTime, state.time - startTime);
-        lastTime = frame.time;
+        frame.time = clock.timeOf(state.time);
         for (const CarState& car : decoded.carsOf(state)) {
             if (car.player < 0) continue;
             auto [known, isNew] = recordedIndex.try_emplace(car.actor, static_cast<int>(recording.cars.size()));

@@ -17,6 +17,10 @@ public:
     // Indexed like the actors' lives: the first team a car is seen with, else the last team of the
     // player it first carried, else 0; 0 too for actors that are no cars.
     std::vector<std::int32_t> teams(std::size_t actorCount, std::span<const DecodedPlayer> players) const;
+    // The player a car actor first carried; -1 for none.
+    std::int32_t firstPlayerOf(std::size_t actor) const {
+        return actor < firstPlayer_.size() ? firstPlayer_[actor] : -1;
+    }
 
 private:
     std::vector<std::int32_t> firstTeam_;    // by actor; -1 until a team is seen

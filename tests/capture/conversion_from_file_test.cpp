@@ -224,13 +224,22 @@ TEST_F(FileConversionTest, KeyframeWindowsFromTheFileHoldOnlyTheirSteps) {
 
     const Seatswap& p = plugin();
     ASSERT_GT(p.captureCount, 0);
+    // Bounds in replay time, so they hold whatever the file's frame timing: the window runs from two
+    // seconds of frames before the keyframe to one after.
+    const auto& frames = host->viewer()->timeline().recording().frames;
+    const int last = static_cast<int>(frames.size()) - 1;
+    const auto timeOf = [&](int frame) { return frames[static_cast<std::size_t>(std::clamp(frame, 0, last))].time; };
+    const int from = keyframe - 2 * fps;
+    const int to = keyframe + fps;
+    const int first = p.scoreFrames[0].replayFrame;
     // The fast-forward before the window moves a second a step: the first captured step lands within one.
-    EXPECT_GE(p.scoreFrames[0].replayFrame, keyframe - 2 * fps);
-    EXPECT_LE(p.scoreFrames[0].replayFrame, keyframe - fps);
-    EXPECT_GT(p.scoreFrames.back().replayFrame, keyframe + fps);
+    EXPECT_GE(first, std::min(from, last));
+    EXPECT_LE(timeOf(first) - timeOf(from), 1.0 + 1e-3);
+    // Then a step every 1/120 s up to the first step beyond the window, which is captured and ends it.
     for (const ScoreFrame& step : p.scoreFrames)
-        ASSERT_TRUE(step.replayFrame >= keyframe - 2 * fps && step.replayFrame <= keyframe + fps + 1) << step.replayFrame;
-    EXPECT_GT(p.captureCount, 2 * 120) << "the window's steps one by one";
+        ASSERT_LE(timeOf(step.replayFrame), timeOf(to + 1) + 1.0 / 120 + 1e-3) << step.replayFrame;
+    EXPECT_GT(p.scoreFrames.back().replayFrame, std::min(to, last - 1));
+    EXPECT_GE(p.captureCount, static_cast<int>(120 * (timeOf(to) - timeOf(first))) - 1) << "the window's steps one by one";
     ASSERT_EQ(p.keyframeCaptureIndices.size(), (*facts)["keyframes"].size());
     EXPECT_GE(p.scoreFrames[static_cast<std::size_t>(p.keyframeCaptureIndices[0])].replayFrame, keyframe);
     EXPECT_EQ(p.keyframeWindowCursor, 1);
@@ -241,6 +250,9 @@ struct CaptureSettings {
     float resolution = 3;
     bool keyframeWindows = false;  // two seconds before each keyframe, one after
 };
+void PrintTo(const CaptureSettings& settings, std::ostream* out) {
+    *out << "resolution " << settings.resolution << (settings.keyframeWindows ? ", keyframe windows" : "");
+}
 class FileAgainstViewerTest : public testing::TestWithParam<CaptureSettings> {};
 
 struct Capture {
