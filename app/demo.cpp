@@ -50,6 +50,8 @@ struct DemoReport {
     std::vector<int> keyframes;  // replay frames
     int replayFps = 30;
     double replaySeconds = 0;  // from the first frame to the last
+    double replayLength = 0;   // and one mean frame interval more: the replay's own length
+    std::vector<double> keyframeSeconds;  // when each keyframe was recorded, from the first frame
     std::vector<std::string> done;
     std::vector<std::filesystem::path> pictures;
 };
@@ -85,9 +87,13 @@ private:
         report_.replayFps = recording.fps;
         if (!recording.frames.empty()) report_.replaySeconds = recording.frames.back().time - recording.frames.front().time;
         for (const std::uint32_t frame : recording.userKeyframes)
-            if (frame < static_cast<std::uint32_t>(recording.frameCount())) report_.keyframes.push_back(int(frame));
+            if (frame < static_cast<std::uint32_t>(recording.frameCount())) {
+                report_.keyframes.push_back(int(frame));
+                report_.keyframeSeconds.push_back(viewer->frameTime(int(frame)));
+            }
+        report_.replayLength = emu::ReplayLengthSeconds(report_.replaySeconds, recording.frameCount(), recording.fps);
         report_.replay = (choice.replayFile ? choice.replayFile->filename().string() : std::string("built-in replay")) +
-                         " (" + recording.mapName + ", " + clockText(recording.frameCount()) + ", " +
+                         " (" + recording.mapName + ", " + clockText(report_.replayLength) + ", " +
                          std::to_string(recording.frameCount()) + " frames at " + std::to_string(recording.fps) +
                          " fps)";
         say("showing " + report_.replay);
@@ -100,7 +106,7 @@ private:
         if (!allThere) say("not every car of the replay showed up within a minute; converting what is there");
         for (const emu::Car& car : emu_.viewer()->cars)
             report_.cars.push_back(car.ownerName + (car.team == 0 ? " (blue)" : " (orange)"));
-        say(std::to_string(report_.cars.size()) + " cars on the field at " + clockText(emu_.viewer()->currentFrame()));
+        say(std::to_string(report_.cars.size()) + " cars on the field at " + clockText(emu_.viewer()->currentTime()));
         picture("01-replay-viewer", "the replay in the viewer");
     }
 
@@ -166,9 +172,8 @@ private:
     // game speed (the resolution) is how much faster than real time the steps run.
     double viewerCaptureRealSeconds() const {
         const double speed = std::max(static_cast<double>(emu::CvarFloat(report_.resolution)), 0.01);
-        const int maxSteps = emu_.options().maxStepsPerFrame;
-        const double steps = std::ceil(report_.replaySeconds / emu::ReplaySecondsPerStep(speed, maxSteps));
-        return steps * emu::GameSecondsPerStep(speed, maxSteps) / speed;
+        const double steps = std::ceil(report_.replaySeconds / emu::ReplaySecondsPerStep(speed));
+        return steps * emu::GameSecondsPerStep(speed) / speed;
     }
 
     void waitForPlayback() {
@@ -200,8 +205,7 @@ private:
         // keyframe further in than one skip is reached by skipping again.
         constexpr int SequenceLeadSeconds = 2;
         type("takeOver_timeBeforKeyframe " + std::to_string(SequenceLeadSeconds));
-        const int keyframe = report_.keyframes.front();
-        const int keyframeSeconds = keyframe / std::max(report_.replayFps, 1);
+        const int keyframeSeconds = static_cast<int>(report_.keyframeSeconds.front());
         constexpr int SkipSeconds = 10;
         // Twice the skips a steady clock would need: a real replay's frames are unevenly timed.
         const int mostPresses = 2 * (1 + keyframeSeconds / SkipSeconds);
@@ -217,10 +221,10 @@ private:
         }
         const std::string stoppedAt = hudTime();
         const int secondsShort = keyframeSeconds - Seconds(stoppedAt);
-        const std::string where =
-            secondsShort >= 0 && secondsShort <= SkipSeconds
-                ? stoppedAt + ", " + std::to_string(secondsShort) + " s before the keyframe at " + clockText(keyframe)
-                : stoppedAt + ", short of the keyframe at " + clockText(keyframe);
+        const std::string keyframeAt = clockText(report_.keyframeSeconds.front());
+        const std::string where = secondsShort >= 0 && secondsShort <= SkipSeconds
+                                      ? stoppedAt + ", " + std::to_string(secondsShort) + " s before the keyframe at " + keyframeAt
+                                      : stoppedAt + ", short of the keyframe at " + keyframeAt;
         say("stopped at " + where);
         emu_.runFor(2.0);
         say("two seconds on: the HUD reads " + hudTime() + startedOver(stoppedAt, hudTime()));
@@ -323,8 +327,9 @@ private:
         section("summary");
         std::string cars, keyframes, pictures;
         for (const std::string& car : report_.cars) cars += (cars.empty() ? "" : ", ") + car;
-        for (const int frame : report_.keyframes)
-            keyframes += (keyframes.empty() ? "" : ", ") + clockText(frame) + " (frame " + std::to_string(frame) + ")";
+        for (std::size_t k = 0; k < report_.keyframes.size(); ++k)
+            keyframes += (keyframes.empty() ? "" : ", ") + clockText(report_.keyframeSeconds[k]) + " (frame " +
+                         std::to_string(report_.keyframes[k]) + ")";
         std::printf("replay          %s\n", report_.replay.c_str());
         std::printf("cars            %s\n", cars.c_str());
         if (report_.fromFile.empty())
@@ -394,8 +399,8 @@ private:
         return text;
     }
 
-    std::string clockText(int frame) const {
-        const int seconds = frame / std::max(report_.replayFps, 1);
+    static std::string clockText(double replaySeconds) {
+        const int seconds = static_cast<int>(replaySeconds);
         char text[16];
         std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
         return text;

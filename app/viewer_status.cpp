@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "replay/viewing/viewer_time.h"
+
 namespace garage_emu {
 
 namespace {
@@ -17,13 +19,15 @@ std::string Clock(int seconds) {
 std::optional<std::string> FastViewerStatus(emu::Emulator& emulator) {
     const emu::ReplayViewer* viewer = emulator.viewer();
     if (viewer == nullptr || viewer->gameSpeed <= 1.0f) return std::nullopt;
-    const int fps = std::max(viewer->replayFps(), 1);
-    const int at = viewer->currentFrame() / fps;
-    const int length = viewer->numFrames() / fps;
-    const double left = std::max(0, viewer->numFrames() - viewer->currentFrame()) / double(fps) / viewer->gameSpeed;
+    // The replay's own time, as its frames recorded it.
+    const double length =
+        emu::ReplayLengthSeconds(viewer->frameTime(viewer->numFrames() - 1), viewer->numFrames(), viewer->replayFps());
+    const double now = viewer->currentTime();
+    const int at = static_cast<int>(now);
+    const double left = std::max(0.0, length - now) / viewer->gameSpeed;
     char speed[16];
     std::snprintf(speed, sizeof speed, "%g", viewer->gameSpeed);
-    return "replay " + Clock(at) + " of " + Clock(length) + " at " + speed + "x, " +
+    return "replay " + Clock(at) + " of " + Clock(static_cast<int>(length)) + " at " + speed + "x, " +
            std::to_string(static_cast<int>(std::ceil(left))) + " s left";
 }
 

@@ -9,6 +9,7 @@
 #include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace {
 
@@ -112,7 +113,11 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     }
     if (!guard.CheckIncompatiblePlugins()) return;
 
-    replayFrameCount = game->GetGameEventAsReplay().GetReplay().GetNumFrames();
+    ReplayWrapper shown = game->GetGameEventAsReplay().GetReplay();
+    replayFrameCount = shown.GetNumFrames();
+    replayLength = static_cast<float>(emu::ReplayLengthSeconds(shown.GetFrameTime(replayFrameCount - 1),
+                                                                replayFrameCount,
+                                                                game->GetGameEventAsReplay().GetReplayFPS()));
     ResetCaptureStore(*this);
     OneTimeSaves();
     // The whole capture from the exported file, in this call; when it cannot be had, the viewer's as ever.
@@ -182,7 +187,8 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     const std::int32_t roundCountdown = replay.GetReplicatedRoundCountDownNumber();
     const std::int32_t secondsRemaining = replay.GetSecondsRemaining();
     const std::int32_t replayFrame = replay.GetCurrentReplayFrame();
-    scoreFrames.push_back(ScoreFrame{secondsRemaining, team1Score, team0Score, roundCountdown, replayFrame});
+    const float replayTime = replay.GetCurrentReplayTime();
+    scoreFrames.push_back(ScoreFrame{secondsRemaining, team1Score, team0Score, roundCountdown, replayFrame, replayTime});
 
     // Ball
     if (replay.GetGameBalls().Count() > 0) {

@@ -23,6 +23,7 @@
 #include "replay/network_stream/interpolation.h"
 #include "replay/network_stream/network_stream_decoder.h"
 #include "replay/network_stream/replay_file_input.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ private:
         for (; cursor_ < plan_.steps.size() && plan_.steps[cursor_].frame == frame; ++cursor_) {
             const float alpha = plan_.steps[cursor_].alpha;
             series_.scores.push_back(ScoreFrame{shownFrame_.secondsRemaining, shownFrame_.team1Score,
-                                                shownFrame_.team0Score, shownFrame_.roundCountdown, frame});
+                                                shownFrame_.team0Score, shownFrame_.roundCountdown, frame,
+                                                plan_.steps[cursor_].time});
             BallFrame ball;
             if (hasBall_) FillBody(ball, ball_, laterBall, alpha);
             series_.balls.push_back(ball);
@@ -256,7 +258,7 @@ bool Seatswap::CaptureFromFile() {
         settings.secondsAfterKeyframe = IntInRange(*cvars, TimeAfterKeyframeVariable);
     }
     if (const std::optional<std::string> tooLong =
-            StepsBeyondLimit(times.back(), ViewerSecondsPerStep(settings.captureSpeed)))
+            StepsBeyondLimit(times.back(), emu::ReplaySecondsPerStep(settings.captureSpeed)))
         return fallBack(*tooLong);
     const Drivers drivers = survey.drivers(cast);
     const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
@@ -290,6 +292,7 @@ bool Seatswap::CaptureFromFile() {
     if (facts.mapName) mapName = *facts.mapName;
     replayFps = settings.fps;
     replayFrameCount = static_cast<std::int32_t>(times.size());
+    replayLength = static_cast<float>(emu::ReplayLengthSeconds(times.back(), replayFrameCount, settings.fps));
     captureCount = static_cast<std::int32_t>(steps);
     keyframeCaptureIndices = plan.keyframeMarks;
     nextKeyframeCursor = static_cast<std::int32_t>(plan.keyframeMarks.size());

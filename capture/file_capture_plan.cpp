@@ -3,29 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "replay/viewing/viewer_time.h"
+
 namespace {
 
-constexpr double PhysicsStepSeconds = 1.0 / 120;
-constexpr double RenderedFrameSeconds = 1.0 / 60;
-// The game runs at most this many physics steps per rendered frame; beyond that a frame's steps share its time.
-constexpr double GameSubStepLimit = 8;
-// However fast the viewer runs, one step moves it at most this far, so a fast-forward lands in every window.
-constexpr double MaxSecondsPerStep = 1;
+using emu::ReplaySecondsPerStep;
+
 // What the viewer capture sets between keyframe windows.
 constexpr float FastForwardSpeed = 500000;
-
-// A frame counts as reached this close to its time, as in the viewer: float times never hold one back a step.
-constexpr double ReachMargin = 1e-4;
 
 // Two hours of replay at 120 steps a second: a longer one is a damaged file, not a match.
 constexpr double MaxSteps = 2 * 3600 * 120;
 
 }  // namespace
-
-double ViewerSecondsPerStep(float speed) {
-    const double shared = static_cast<double>(std::max(speed, 0.0f)) * RenderedFrameSeconds / GameSubStepLimit;
-    return std::min(std::max(PhysicsStepSeconds, shared), MaxSecondsPerStep);
-}
 
 std::optional<std::string> StepsBeyondLimit(double replaySeconds, double secondsPerStep) {
     if (!(replaySeconds / secondsPerStep < MaxSteps)) return "its frames span more than two hours";
@@ -48,11 +38,11 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
     std::int32_t frame = 0;
     std::int32_t nextKeyframe = 0;
     // Each step moves the replay at the speed the step before left set (a speed change ends the game's frame).
-    double stepSeconds = ViewerSecondsPerStep(settings.speedAtStart);
+    double stepSeconds = ReplaySecondsPerStep(settings.speedAtStart);
     for (;;) {
         // One physics step of the viewer
         time = std::min(time + stepSeconds, end);
-        while (frame < lastFrame && frameTimes[static_cast<std::size_t>(frame) + 1] <= time + ReachMargin) ++frame;
+        while (frame < lastFrame && frameTimes[static_cast<std::size_t>(frame) + 1] <= time + emu::FrameReachMargin) ++frame;
 
         // Keyframe marks and windows, as the viewer capture takes them
         if (keyframeCount > 0) {
@@ -65,15 +55,15 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
                     KeyframeWindowOf(keyframes[static_cast<std::size_t>(plan.windowCursor)], settings.fps,
                                      settings.secondsBeforeKeyframe, settings.secondsAfterKeyframe);
                 if (frame < window.from && frame < lastFrame) {
-                    stepSeconds = ViewerSecondsPerStep(FastForwardSpeed);
+                    stepSeconds = ReplaySecondsPerStep(FastForwardSpeed);
                     continue;
                 }
                 if (frame > window.to) ++plan.windowCursor;
             }
         }
 
-        stepSeconds = ViewerSecondsPerStep(settings.captureSpeed);
-        PlannedStep step{frame, 0};
+        stepSeconds = ReplaySecondsPerStep(settings.captureSpeed);
+        PlannedStep step{frame, 0, static_cast<float>(time - frameTimes.front())};
         if (frame < lastFrame) {
             const double from = frameTimes[static_cast<std::size_t>(frame)];
             const double to = frameTimes[static_cast<std::size_t>(frame) + 1];

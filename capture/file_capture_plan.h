@@ -22,6 +22,7 @@ struct FileCaptureSettings {
 struct PlannedStep {
     std::int32_t frame = 0;  // the replay frame shown
     float alpha = 0;         // towards the next frame: 0 at this frame's time, 1 at the next one's
+    float time = 0;          // the replay's time at the step, in seconds from its first frame
 };
 
 struct FileCapturePlan {
@@ -29,10 +30,6 @@ struct FileCapturePlan {
     std::vector<std::int32_t> keyframeMarks;
     std::int32_t windowCursor = 0;
 };
-
-// Replay seconds per physics step of a viewer playing at `speed` (the viewer's time model): 1/120 s
-// until the game's sub-step limit binds, at most a second however high the speed (a fast-forward).
-double ViewerSecondsPerStep(float speed);
 
 // Why a replay this long is not converted from its file, if it is too long.
 std::optional<std::string> StepsBeyondLimit(double replaySeconds, double secondsPerStep);

@@ -46,4 +46,7 @@ struct ScoreFrame {
     std::int32_t team0Score = 0;
     std::int32_t roundCountdown = 0;
     std::int32_t replayFrame = 0;
+    // The replay's own time at the step: seconds from its first frame, moving on between frames and
+    // through stretches the recording left out, as the viewer plays it.
+    float replayTime = 0;
 };

@@ -12,8 +12,7 @@ namespace emu {
 Emulator::Emulator(EmulatorOptions options)
     : options_(std::move(options)),
       console_(cvars_),
-      hooks_(options_.secondHook),
-      pacer_(options_.maxStepsPerFrame) {
+      hooks_(options_.secondHook) {
     cvars_.onError = [this](const std::string& text) { console_.error(text); };
     cvars_.setSameValue(options_.sameValue);
     if (!options_.garageFolder.empty())
@@ -513,11 +512,18 @@ int Emulator::replayCurrentFrame(Garage::ObjectId replayServer) {
     const GameEvent* e = eventOf(replayServer);
     return e != nullptr ? e->currentFrame() : 0;
 }
+float Emulator::replayCurrentTime(Garage::ObjectId replayServer) {
+    const GameEvent* e = eventOf(replayServer);
+    return e != nullptr ? static_cast<float>(e->currentTime()) : 0.0f;
+}
 void Emulator::replaySkipToFrame(Garage::ObjectId replayServer, int frame) {
     if (GameEvent* e = eventOf(replayServer)) e->skipToFrame(frame);
 }
 int Emulator::replayNumFrames(Garage::ObjectId replay) {
     return game_ && game_->replayObject() == replay ? game_->numFrames() : 0;
+}
+float Emulator::replayFrameTime(Garage::ObjectId replay, int frame) {
+    return game_ && game_->replayObject() == replay ? static_cast<float>(game_->frameTime(frame)) : 0.0f;
 }
 void Emulator::replayExport(Garage::ObjectId replay, const std::filesystem::path& path) {
     if (!game_ || game_->replayObject() != replay) return;

@@ -43,10 +43,6 @@ struct EmulatorOptions {
     Vector2 canvasSize{1920, 1080};
     // Print every console line and log line as it happens.
     bool echo = false;
-    // The most physics steps one rendered frame runs (K): 8 keeps every step
-    // 1/120 s of game time up to speed 4, so a capture at the default speed 3
-    // loses none; above, a frame's K steps share its game time.
-    int maxStepsPerFrame = 8;
 };
 
 class Emulator : public Garage::HostInterface {
@@ -213,8 +209,10 @@ private:
     Garage::ObjectId replayOfEvent(Garage::ObjectId replayServer) override;
     int replayFps(Garage::ObjectId replayServer) override;
     int replayCurrentFrame(Garage::ObjectId replayServer) override;
+    float replayCurrentTime(Garage::ObjectId replayServer) override;
     void replaySkipToFrame(Garage::ObjectId replayServer, int frame) override;
     int replayNumFrames(Garage::ObjectId replay) override;
+    float replayFrameTime(Garage::ObjectId replay, int frame) override;
     void replayExport(Garage::ObjectId replay, const std::filesystem::path& path) override;
     ControllerInput controllerVehicleInput(Garage::ObjectId controller) override;
     Vector2 canvasSize(Garage::ObjectId canvas) override;

@@ -132,8 +132,12 @@ public:
     virtual ObjectId replayOfEvent(ObjectId replayServer) = 0;
     virtual int replayFps(ObjectId replayServer) = 0;
     virtual int replayCurrentFrame(ObjectId replayServer) = 0;
+    // Seconds of replay from its first frame to the moment the viewer shows (between frames too).
+    virtual float replayCurrentTime(ObjectId replayServer) = 0;
     virtual void replaySkipToFrame(ObjectId replayServer, int frame) = 0;
     virtual int replayNumFrames(ObjectId replay) = 0;
+    // When a frame was recorded, in seconds from the first frame; 0 for a frame the replay lacks.
+    virtual float replayFrameTime(ObjectId replay, int frame) = 0;
     virtual void replayExport(ObjectId replay, const std::filesystem::path& path) = 0;
 
     // The local player

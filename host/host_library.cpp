@@ -100,6 +100,9 @@ ControllerInput PlayerControllerWrapper::GetVehicleInput() const {
 
 int GameSettingPlaylistWrapper::GetPlaylistId() const { return IsNull() ? 0 : host()->playlistId(memoryAddress); }
 int ReplayWrapper::GetNumFrames() const { return IsNull() ? 0 : host()->replayNumFrames(memoryAddress); }
+float ReplayWrapper::GetFrameTime(int frame) const {
+    return IsNull() ? 0.0f : host()->replayFrameTime(memoryAddress, frame);
+}
 void ReplayWrapper::ExportReplay(const std::filesystem::path& path) {
     if (!IsNull()) host()->replayExport(memoryAddress, path);
 }
@@ -166,6 +169,9 @@ ReplayWrapper ReplayServerWrapper::GetReplay() const {
 int ReplayServerWrapper::GetReplayFPS() const { return IsNull() ? 0 : host()->replayFps(memoryAddress); }
 int ReplayServerWrapper::GetCurrentReplayFrame() const {
     return IsNull() ? 0 : host()->replayCurrentFrame(memoryAddress);
+}
+float ReplayServerWrapper::GetCurrentReplayTime() const {
+    return IsNull() ? 0.0f : host()->replayCurrentTime(memoryAddress);
 }
 void ReplayServerWrapper::SkipToFrame(int frame) {
     if (!IsNull()) host()->replaySkipToFrame(memoryAddress, frame);

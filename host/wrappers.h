@@ -128,6 +128,7 @@ class GARAGE_HOST_API ReplayWrapper : public ObjectWrapper {
 public:
     using ObjectWrapper::ObjectWrapper;
     int GetNumFrames() const;
+    float GetFrameTime(int frame) const;
     void ExportReplay(const std::filesystem::path& path);
 };
 
@@ -172,6 +173,7 @@ public:
     ReplayWrapper GetReplay() const;
     int GetReplayFPS() const;
     int GetCurrentReplayFrame() const;
+    float GetCurrentReplayTime() const;
     void SkipToFrame(int frame);
 };
 

@@ -38,15 +38,30 @@ struct Screen {
     std::int32_t markBaseY() const { return Y(972); }
     std::int32_t markHalf() const { return X(3); }
 
-    // Where replay frame `frame` of `total` lies on the bar, for lines and for marks.
-    std::int32_t LineAt(std::int32_t frame, std::int32_t total) const {
-        return barStart() + static_cast<std::int32_t>(static_cast<float>(frame) / static_cast<float>(total) *
-                                                     static_cast<float>(barLength()));
+    // Where the replay time `seconds` of a replay `length` seconds long lies on the bar, for lines and
+    // for marks.
+    std::int32_t LineAt(float seconds, float length) const {
+        return barStart() + WholePixels(BarFraction(seconds, length) * static_cast<float>(barLength()));
     }
-    std::int32_t MarkAt(std::int32_t frame, std::int32_t total) const {
-        return static_cast<std::int32_t>(static_cast<float>(frame) / static_cast<float>(total) *
-                                             static_cast<float>(barLength()) +
-                                         static_cast<float>(barStart()));
+    std::int32_t MarkAt(float seconds, float length) const {
+        return WholePixels(BarFraction(seconds, length) * static_cast<float>(barLength()) +
+                           static_cast<float>(barStart()));
+    }
+
+private:
+    // The share of the replay played by then, in single precision as the bar's arithmetic is. Taken in
+    // double from the two times, so that on a replay whose frames come evenly at its rate it is the
+    // frame's share of the frame count.
+    static float BarFraction(float seconds, float length) {
+        return static_cast<float>(static_cast<double>(seconds) / static_cast<double>(length));
+    }
+    // Truncated to a whole pixel; a position a float time's rounding puts a hair short of a whole pixel
+    // is that pixel.
+    static std::int32_t WholePixels(float position) {
+        constexpr float RoundingMargin = 1e-3f;
+        const float nearest = std::round(position);
+        if (nearest > position && nearest - position < RoundingMargin) position = nearest;
+        return static_cast<std::int32_t>(position);
     }
 };
 
@@ -79,7 +94,9 @@ bool Indexes(std::int32_t index, const List& list) {
     return index >= 0 && static_cast<std::size_t>(index) < list.size();
 }
 
-bool TimelineScaled(const Seatswap& plugin) { return plugin.replayFps >= 1 && plugin.replayFrameCount >= 1; }
+bool TimelineScaled(const Seatswap& plugin) {
+    return plugin.replayFps >= 1 && plugin.replayFrameCount >= 1 && plugin.replayLength > 0;
+}
 
 bool CurrentStepShown(const Seatswap& plugin) {
     return TimelineScaled(plugin) && Indexes(plugin.currentStep, plugin.scoreFrames);
@@ -105,13 +122,20 @@ void DrawMarks(CanvasWrapper& canvas, const Seatswap& plugin, const std::vector<
     for (const std::int32_t step : steps) {
         if (!Indexes(step, plugin.scoreFrames)) return;
         const std::int32_t x =
-            screen.MarkAt(plugin.scoreFrames[static_cast<std::size_t>(step)].replayFrame, plugin.replayFrameCount);
+            screen.MarkAt(plugin.scoreFrames[static_cast<std::size_t>(step)].replayTime, plugin.replayLength);
         canvas.FillTriangle(Vector2{x, screen.markTipY()}, Vector2{x - screen.markHalf(), screen.markBaseY()},
                             Vector2{x + screen.markHalf(), screen.markBaseY()}, color);
     }
 }
 
 std::string TwoDigits(std::int32_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+// Whole seconds of a replay time; a time a float's rounding puts a hair before a whole second shows that
+// second.
+std::int32_t WholeSeconds(float seconds) {
+    constexpr double RoundingMargin = 1e-3;
+    return static_cast<std::int32_t>(std::floor(static_cast<double>(seconds) + RoundingMargin));
+}
 
 }  // namespace
 
@@ -155,11 +179,14 @@ void Seatswap::DrawHud(CanvasWrapper canvas) {
 
 void Seatswap::DrawTimeText(CanvasWrapper canvas) {
     if (!CurrentStepShown(*this)) return;
-    replayLengthMinutes = replayFrameCount / (replayFps * 60);
-    replayLengthSeconds = replayFrameCount / replayFps - replayLengthMinutes * 60;
-    const std::int32_t frame = scoreFrames[static_cast<std::size_t>(currentStep)].replayFrame;
-    currentMinutes = frame / (replayFps * 60);
-    currentSeconds = frame / replayFps - currentMinutes * 60;
+    // The replay's own time, which its frames recorded: frames counted at the header's rate drift from
+    // it on replays whose frames come unevenly or fewer than that rate.
+    const std::int32_t length = WholeSeconds(replayLength);
+    replayLengthMinutes = length / 60;
+    replayLengthSeconds = length - replayLengthMinutes * 60;
+    const std::int32_t now = WholeSeconds(scoreFrames[static_cast<std::size_t>(currentStep)].replayTime);
+    currentMinutes = now / 60;
+    currentSeconds = now - currentMinutes * 60;
 
     const std::string text = std::to_string(currentMinutes) + ":" + TwoDigits(currentSeconds) + "/" +
                              std::to_string(replayLengthMinutes) + ":" + TwoDigits(replayLengthSeconds);
@@ -182,10 +209,10 @@ void Seatswap::DrawPlayPauseIcon(CanvasWrapper canvas) {
 void Seatswap::DrawProgressLine(CanvasWrapper canvas) {
     if (!CurrentStepShown(*this)) return;
     const Screen screen = ScreenOf(*this);
-    const std::int32_t frame = scoreFrames[static_cast<std::size_t>(currentStep)].replayFrame;
+    const float time = scoreFrames[static_cast<std::size_t>(currentStep)].replayTime;
     SetColorBytes(canvas, LinearColor{0, 126, 255, 230});
     canvas.DrawLine(Vector2{screen.barStart(), screen.barY()},
-                    Vector2{screen.LineAt(frame, replayFrameCount), screen.barY()}, screen.barWidth());
+                    Vector2{screen.LineAt(time, replayLength), screen.barY()}, screen.barWidth());
 }
 
 void Seatswap::DrawUncapturedRanges(CanvasWrapper canvas) {
@@ -193,8 +220,8 @@ void Seatswap::DrawUncapturedRanges(CanvasWrapper canvas) {
     const Screen screen = ScreenOf(*this);
     for (const FrameRange& range : uncapturedRanges) {
         SetColorBytes(canvas, LinearColor{65, 65, 65, 255});
-        canvas.DrawLine(Vector2{screen.LineAt(range.from, replayFrameCount), screen.barY()},
-                        Vector2{screen.LineAt(range.to, replayFrameCount), screen.barY()}, screen.barWidth());
+        canvas.DrawLine(Vector2{screen.LineAt(range.fromTime, replayLength), screen.barY()},
+                        Vector2{screen.LineAt(range.toTime, replayLength), screen.barY()}, screen.barWidth());
     }
 }
 

@@ -117,6 +117,7 @@ public:
     std::vector<FrameRange> uncapturedRanges;
     std::int32_t captureCount = 0;
     std::int32_t replayFrameCount = 0;
+    float replayLength = 0;  // seconds, from the replay's first frame to its end
     std::int32_t playbackLength = 0;
     std::int32_t currentStep = 8;
     std::int32_t lastCountdown = 0;

@@ -37,12 +37,6 @@ void GameClock::runDue() {
     }
 }
 
-double GameSecondsPerStep(double gameSpeed, int maxStepsPerFrame) {
-    const double frameSeconds = std::max(0.0, gameSpeed) / FramesPerSecond;
-    return frameSeconds > maxStepsPerFrame * PhysicsStepSeconds ? frameSeconds / maxStepsPerFrame
-                                                                : PhysicsStepSeconds;
-}
-
 FramePacer::FramePacer(int maxStepsPerFrame) : maxSteps_(std::max(1, maxStepsPerFrame)) {}
 
 FramePlan FramePacer::next(double gameSpeed) {

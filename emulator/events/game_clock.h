@@ -8,13 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "replay/viewing/viewer_time.h"
+
 namespace emu {
 
-inline constexpr int PhysicsStepsPerSecond = 120;
-inline constexpr int FramesPerSecond = 60;
 // At game speed 1: the match's two steps per frame.
 inline constexpr int PhysicsStepsPerFrame = PhysicsStepsPerSecond / FramesPerSecond;
-inline constexpr double PhysicsStepSeconds = 1.0 / PhysicsStepsPerSecond;
 
 class GameClock {
 public:
@@ -58,12 +57,9 @@ struct FramePlan {
     double stepSeconds = PhysicsStepSeconds;
 };
 
-// The game time one physics step covers at a steady game speed.
-double GameSecondsPerStep(double gameSpeed, int maxStepsPerFrame);
-
 class FramePacer {
 public:
-    explicit FramePacer(int maxStepsPerFrame);
+    explicit FramePacer(int maxStepsPerFrame = GameSubStepLimit);
 
     int maxStepsPerFrame() const { return maxSteps_; }
     // Plans the next frame at this speed (below 0 counts as 0) and counts it.

@@ -10,10 +10,6 @@ namespace emu {
 
 namespace {
 
-// Recorded times are floats: a frame counts as reached within this margin, so
-// that rounding never holds a frame back by a whole step.
-constexpr double ReachMargin = 1e-4;
-
 const RecordedFrame NoFrame{};
 
 }  // namespace
@@ -34,16 +30,12 @@ ReplayTimeline::ReplayTimeline(std::shared_ptr<const Recording> recording) : rec
     showCurrentPosition();
 }
 
-double ReplaySecondsPerStep(double gameSpeed, int maxStepsPerFrame) {
-    return std::min(GameSecondsPerStep(gameSpeed, maxStepsPerFrame), ReplayTimeline::MaxSecondsPerStep);
-}
-
 void ReplayTimeline::step(double seconds) {
     if (rec->frames.empty()) return;
     const double end = rec->frames.back().time;
     const double advance = std::clamp(seconds, 0.0, MaxSecondsPerStep);
     time = std::min(time + advance, end);
-    const auto reached = std::upper_bound(rec->frames.begin(), rec->frames.end(), time + ReachMargin,
+    const auto reached = std::upper_bound(rec->frames.begin(), rec->frames.end(), time + FrameReachMargin,
                                           [](double t, const RecordedFrame& f) { return t < f.time; });
     // Frames recorded at one and the same time: never step back behind a skip target.
     frameIndex = std::max(frameIndex, static_cast<int>(reached - rec->frames.begin()) - 1);
@@ -55,6 +47,15 @@ void ReplayTimeline::skipToFrame(int frame) {
     frameIndex = std::clamp(frame, 0, rec->frameCount() - 1);
     time = rec->frames[static_cast<std::size_t>(frameIndex)].time;
     showCurrentPosition();
+}
+
+double ReplayTimeline::secondsFromFirstFrame() const {
+    return rec->frames.empty() ? 0.0 : time - rec->frames.front().time;
+}
+
+double ReplayTimeline::frameTimeFromFirst(int frame) const {
+    if (frame < 0 || frame >= rec->frameCount()) return 0.0;
+    return static_cast<double>(rec->frames[static_cast<std::size_t>(frame)].time) - rec->frames.front().time;
 }
 
 bool ReplayTimeline::atEnd() const { return rec->frames.empty() || frameIndex == rec->frameCount() - 1; }

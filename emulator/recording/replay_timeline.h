@@ -33,7 +33,7 @@ namespace emu {
 
 class ReplayTimeline {
 public:
-    static constexpr double MaxSecondsPerStep = 1.0;
+    static constexpr double MaxSecondsPerStep = MaxReplaySecondsPerStep;
 
     explicit ReplayTimeline(std::shared_ptr<const Recording> recording);
 
@@ -42,6 +42,10 @@ public:
     void skipToFrame(int frame);
 
     double replayTime() const { return time; }
+    // Replay seconds from the first frame: where the viewer stands, and when frame `frame` was
+    // recorded (0 outside the recording).
+    double secondsFromFirstFrame() const;
+    double frameTimeFromFirst(int frame) const;
     int currentFrame() const { return frameIndex; }
     bool atEnd() const;
 
@@ -60,12 +64,6 @@ private:
     std::vector<CarSample> shownCars;
     std::optional<RigidBodyState> shownBall;
 };
-
-// Replay seconds one physics step moves the viewer at a steady game speed,
-// with at most maxStepsPerFrame steps per rendered frame: 1/120 s up to speed
-// maxStepsPerFrame / 2, then speed / (60 × maxStepsPerFrame), at most
-// MaxSecondsPerStep. A capture at that speed holds one step per this much replay.
-double ReplaySecondsPerStep(double gameSpeed, int maxStepsPerFrame);
 
 // Interpolation between two recorded states; alpha 0 gives a, 1 gives b.
 RigidBodyState interpolateBody(const RigidBodyState& a, const RigidBodyState& b, float alpha);

@@ -24,6 +24,8 @@ public:
     int replayFps() const override { return timeline_.recording().fps; }
     int numFrames() const override { return timeline_.recording().frameCount(); }
     int currentFrame() const override { return timeline_.currentFrame(); }
+    double currentTime() const override { return timeline_.secondsFromFirstFrame(); }
+    double frameTime(int frame) const override { return timeline_.frameTimeFromFirst(frame); }
     void skipToFrame(int frame) override;
     bool exportReplay(const std::filesystem::path& file, std::string& error) override;
 

@@ -28,6 +28,9 @@ public:
     virtual int replayFps() const { return 0; }
     virtual int numFrames() const { return 0; }
     virtual int currentFrame() const { return 0; }
+    // Seconds from the replay's first frame: where the viewer stands, and when a frame was recorded.
+    virtual double currentTime() const { return 0; }
+    virtual double frameTime(int /*frame*/) const { return 0; }
     virtual void skipToFrame(int /*frame*/) {}
     // Writes the replay to the file; false with a reason when it cannot.
     virtual bool exportReplay(const std::filesystem::path& /*file*/, std::string& error) {

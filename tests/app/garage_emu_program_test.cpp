@@ -242,10 +242,19 @@ TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
     if (!listed) GTEST_SKIP() << "expected.json has no entry for 002c.replay";
     const auto& file = listed->path;
     const auto& facts = listed->facts;
-    const int seconds = facts.at("userTickFrames").at(0).get<int>() / static_cast<int>(facts.at("recordFps").get<double>());
+    // The keyframe at the replay's own time: when its frame was recorded, from the first frame (real
+    // replays record fewer frames than their header's rate, so not frame ÷ rate).
+    ProgramRun program;
+    const auto recordedTime = [&](int frame) {
+        const std::string at = std::to_string(frame);
+        const Finished read = program.garageEmu({"replay-frames", file.string(), "--from", at, "--to", at});
+        EXPECT_EQ(read.status, 0) << read.err;
+        return nlohmann::json::parse(read.out).at("time").get<double>();
+    };
+    const int seconds =
+        static_cast<int>(recordedTime(facts.at("userTickFrames").at(0).get<int>()) - recordedTime(0));
     char keyframe[16];
     std::snprintf(keyframe, sizeof keyframe, "%d:%02d", seconds / 60, seconds % 60);
-    ProgramRun program;
     const Finished finished = program.garageEmu({"demo", "--out", "pictures", "--replay", file.string()});
     ASSERT_EQ(finished.status, 0) << finished.err;
     EXPECT_THAT(finished.out, testing::ContainsRegex(std::string("skipped to [0-9]+:[0-9][0-9], [0-9]+ s before the keyframe at ") + keyframe));

@@ -123,6 +123,9 @@ TEST_F(CaptureTest, EachStepHoldsWhatTheReplayShowedAtThatStep) {
         EXPECT_EQ(score.team1Score, seatswap::test::PlannedTeam1Score(f));
         EXPECT_EQ(score.secondsRemaining, seatswap::test::PlannedSecondsRemaining(f, 30));
         EXPECT_EQ(score.roundCountdown, seatswap::test::PlannedCountdown(f));
+        // The replay's own time, between the shown frame's and the next one's (30 a second here).
+        EXPECT_GE(score.replayTime, static_cast<float>(f) / 30 - 1e-3f) << s;
+        EXPECT_LT(score.replayTime, static_cast<float>(f + 1) / 30 + 1e-3f) << s;
         for (int c = 0; c < 2; ++c) {
             const CarFrame& car = carAt(s, c);
             const emu::CarSample planned = seatswap::test::PlannedSample(c, f);

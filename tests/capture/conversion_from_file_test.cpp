@@ -307,7 +307,9 @@ int MismatchedSteps(const Capture& viewer, const Capture& file,
     for (std::size_t s = 0; s < steps && wrong < 5; ++s) {
         const ScoreFrame& a = viewer.scores[s];
         const ScoreFrame& b = file.scores[s];
-        const bool scoresMatch = a.replayFrame == b.replayFrame && a.team0Score == b.team0Score &&
+        // The replay's own time: the same sums of the same steps, to a float's rounding.
+        const bool timesMatch = std::abs(a.replayTime - b.replayTime) <= 1e-3f;
+        const bool scoresMatch = a.replayFrame == b.replayFrame && timesMatch && a.team0Score == b.team0Score &&
                                  a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
                                  a.roundCountdown == b.roundCountdown;
         bool bodiesMatch = Distance(viewer.balls[s].location, file.balls[s].location) <= 1.0f;
@@ -319,7 +321,8 @@ int MismatchedSteps(const Capture& viewer, const Capture& file,
         }
         if (!scoresMatch || !bodiesMatch) {
             ++wrong;
-            ADD_FAILURE() << "step " << s << ": frame " << a.replayFrame << " / " << b.replayFrame;
+            ADD_FAILURE() << "step " << s << ": frame " << a.replayFrame << " / " << b.replayFrame << ", time "
+                          << a.replayTime << " / " << b.replayTime;
         }
     }
     return wrong;

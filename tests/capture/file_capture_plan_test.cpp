@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/file_capture_plan.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ FileCaptureSettings SettingsFor(float speed = 3) {
     settings.captureSpeed = speed;
     settings.speedAtStart = speed;
     return settings;
-}
-
-TEST(ViewerStepTest, ASpeedTakesStepsOfAHundredTwentiethUntilTheSubStepLimitBindsAndAtMostASecond) {
-    struct Case {
-        float speed;
-        double seconds;
-    };
-    for (const Case& c : {Case{0.01f, 1.0 / 120}, Case{1, 1.0 / 120}, Case{3, 1.0 / 120}, Case{4, 1.0 / 120},
-                          Case{8, 1.0 / 60}, Case{20, 1.0 / 24}, Case{-5, 1.0 / 120}, Case{500000, 1.0}})
-        EXPECT_DOUBLE_EQ(ViewerSecondsPerStep(c.speed), c.seconds) << "speed " << c.speed;
 }
 
 TEST(FileCapturePlanTest, StepsWalkTheReplayFromItsFirstFrameToItsLast) {
@@ -147,7 +138,7 @@ TEST(FileCapturePlanTest, AWindowBeyondTheReplaysEndCapturesItsLastStepAndEnds) 
 }
 
 TEST(FileCapturePlanTest, AReplayOfImpossibleLengthIsRefusedBeforeAnyStep) {
-    const double step = ViewerSecondsPerStep(3);
+    const double step = emu::ReplaySecondsPerStep(3);
     EXPECT_FALSE(StepsBeyondLimit(3600, step).has_value());
     EXPECT_TRUE(StepsBeyondLimit(3 * 3600, step).has_value());
     EXPECT_TRUE(StepsBeyondLimit(std::numeric_limits<double>::infinity(), step).has_value());

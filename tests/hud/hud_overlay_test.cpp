@@ -87,7 +87,7 @@ protected:
         LoadCapture({.steps = 100});
         StartPlayback();
         plugin().goalReplayActive = true;
-        plugin().replayFrameCount = 9000;
+        ReplayOf(9000, 30);
         plugin().uncapturedRanges.clear();
         plugin().keyframeCaptureIndices.clear();
     }
@@ -98,11 +98,26 @@ protected:
         return host->canvasCalls();
     }
 
+    // A replay of `frames` frames recorded evenly at `fps` a second.
+    void ReplayOf(int frames, int fps) {
+        plugin().replayFps = fps;
+        plugin().replayFrameCount = frames;
+        plugin().replayLength = EvenReplayTime(frames, fps);
+    }
+    // Step `step` shows replay frame `replayFrame`, at that frame's time.
     void ShowStep(int step, int replayFrame) {
         plugin().currentStep = step;
-        plugin().scoreFrames[static_cast<std::size_t>(step)].replayFrame = replayFrame;
+        SetFrame(step, replayFrame);
     }
-    void SetFrame(int step, int replayFrame) { plugin().scoreFrames[static_cast<std::size_t>(step)].replayFrame = replayFrame; }
+    void SetFrame(int step, int replayFrame) {
+        ScoreFrame& score = plugin().scoreFrames[static_cast<std::size_t>(step)];
+        score.replayFrame = replayFrame;
+        score.replayTime = EvenReplayTime(replayFrame, plugin().replayFps);
+    }
+    // The uncaptured frames from and to, placed at their times.
+    FrameRange Uncaptured(int from, int to) {
+        return {from, to, EvenReplayTime(from, plugin().replayFps), EvenReplayTime(to, plugin().replayFps)};
+    }
 };
 
 // Positions on every canvas size
@@ -162,7 +177,7 @@ TEST_P(HudFullFrame, DrawsTheTableInOrder) {
     ShowStep(10, 1950);
     SetFrame(50, 4500);
     SetFrame(66, 6000);
-    plugin().uncapturedRanges = {{0, 600}, {8500, 9000}};
+    plugin().uncapturedRanges = {Uncaptured(0, 600), Uncaptured(8500, 9000)};
     plugin().team0GoalSteps = {50};
     plugin().team1GoalSteps = {66};
     plugin().keyframeCaptureIndices = {50};
@@ -206,8 +221,7 @@ struct TimeCase {
 class HudTimeText : public HudTest, public testing::WithParamInterface<TimeCase> {};
 
 TEST_P(HudTimeText, ShowsMinutesAndTwoDigitSeconds) {
-    plugin().replayFps = GetParam().replayFps;
-    plugin().replayFrameCount = GetParam().replayFrameCount;
+    ReplayOf(GetParam().replayFrameCount, GetParam().replayFps);
     ShowStep(5, GetParam().replayFrame);
     const Calls& calls = Frame();
     ASSERT_GE(calls.size(), 3u);
@@ -225,6 +239,29 @@ INSTANTIATE_TEST_SUITE_P(Times, HudTimeText,
                                     std::to_string(info.param.replayFrameCount) + "At" +
                                     std::to_string(info.param.replayFps);
                          });
+
+TEST_F(HudTest, OnAReplayWhoseFramesComeUnevenlyTheTimelineFollowsItsOwnTime) {
+    // The header says 30 frames a second; 2,001 frames were recorded over 87 s (about 23 a second),
+    // which counted at the header's rate would make 1:06 of replay.
+    plugin().replayFps = 30;
+    plugin().replayFrameCount = 2001;
+    plugin().replayLength = 87.0f + 87.0f / 2000;
+    plugin().currentStep = 10;
+    plugin().scoreFrames[10] = ScoreFrame{0, 0, 0, 0, 1500, 65.4f};
+    plugin().scoreFrames[40] = ScoreFrame{0, 0, 0, 0, 1700, 74.0f};
+    plugin().team0GoalSteps = {40};
+    plugin().uncapturedRanges = {FrameRange{0, 600, 0.0f, 20.0f}};
+
+    const Calls& calls = Frame();
+    ASSERT_EQ(calls.size(), 19u);
+    EXPECT_EQ(calls[2], emu::CanvasCall(emu::DrawString{"1:05/1:27", 1.5f, 1.5f, true, false}));
+    EXPECT_EQ(calls[9], Line(460, 960, 460 + 751, 960, 6.0f)) << "65.4 s of 87.04 s";
+    EXPECT_EQ(calls[11], Line(460, 960, 460 + 229, 960, 6.0f)) << "20 s of 87.04 s";
+    EXPECT_EQ(calls[18], Mark(460 + 850, 963, 972, 3, Blue)) << "74 s of 87.04 s";
+    EXPECT_EQ(plugin().currentSeconds, 5);
+    EXPECT_EQ(plugin().replayLengthMinutes, 1);
+    EXPECT_EQ(plugin().replayLengthSeconds, 27);
+}
 
 TEST_F(HudTest, TheTimeTextKeepsItsNumbers) {
     ShowStep(5, 1950);
@@ -313,7 +350,7 @@ TEST_F(HudTest, AReplayWithoutFramesOrFrameRateDrawsNothing) {
 
 TEST_F(HudTest, ASpectatedCarWithoutNameEndsTheFrameAfterTheTimeline) {
     ShowStep(0, 0);
-    plugin().uncapturedRanges = {{0, 600}};
+    plugin().uncapturedRanges = {Uncaptured(0, 600)};
     plugin().keyframeCaptureIndices = {0};
     plugin().spectatedCar = 3;
     const Calls& calls = Frame();

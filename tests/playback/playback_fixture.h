@@ -29,7 +29,8 @@ struct CaptureShape {
     std::vector<std::string> names{"Ann", "Bob", "Cid"};
     std::vector<int> teams{0, 1, 1};
     std::vector<int> bodies{23, 4284, 403};
-    // Replay frames: step s was captured at frame s; the replay is as long as the capture.
+    // Replay frames: step s was captured at frame s, recorded evenly at replayFps; the replay is as long
+    // as the capture.
     int replayFps = 30;
 };
 
@@ -58,6 +59,9 @@ inline BallFrame BallFor(int step) {
     return ball;
 }
 
+// The replay time of frame `frame` of a replay recorded evenly at `fps` frames a second.
+inline float EvenReplayTime(int frame, int fps) { return static_cast<float>(frame) / static_cast<float>(fps); }
+
 // Fills the plugin's store as a finished capture would have left it.
 inline void FillCapture(Seatswap& plugin, const CaptureShape& shape) {
     const int cars = static_cast<int>(shape.names.size());
@@ -69,6 +73,7 @@ inline void FillCapture(Seatswap& plugin, const CaptureShape& shape) {
     plugin.mapName = "Stadium_P";
     plugin.replayFps = shape.replayFps;
     plugin.replayFrameCount = shape.steps;
+    plugin.replayLength = EvenReplayTime(shape.steps, shape.replayFps);
     plugin.carFrames.clear();
     plugin.ballFrames.clear();
     plugin.scoreFrames.clear();
@@ -76,7 +81,7 @@ inline void FillCapture(Seatswap& plugin, const CaptureShape& shape) {
         for (int c = 0; c < cars; ++c)
             plugin.carFrames.push_back(RecordFor(s, c, shape.teams[static_cast<std::size_t>(c)]));
         plugin.ballFrames.push_back(BallFor(s));
-        plugin.scoreFrames.push_back(ScoreFrame{300 - s / 120, 0, 0, 0, s});
+        plugin.scoreFrames.push_back(ScoreFrame{300 - s / 120, 0, 0, 0, s, EvenReplayTime(s, shape.replayFps)});
     }
     plugin.captureCount = shape.steps;
     plugin.keyframeCaptureIndices.clear();

@@ -1,7 +1,10 @@
 // Game speed is a time dilation: a capture holds one step per 1/120 s of
 // replay at speeds the frames keep up with, its cost is real time at that
 // speed, and the match plays it back at the replay's own speed; a skip moves
-// the seconds of replay it names. Shown on the built-in replay and a real one.
+// the seconds of replay it names, and the HUD shows the replay's own time.
+// Shown on the built-in replay, a real one, and replays whose frames come
+// unevenly and fewer than their header's rate says, with a stretch left out
+// after a goal, captured in the viewer and converted from their file.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,8 @@
 #include <string>
 
 #include "emulator/recording/replay_timeline.h"
+#include "emulator/viewer/replay_sources.h"
+#include "replay/viewing/viewer_time.h"
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/corpus.h"
 
@@ -18,11 +23,45 @@ namespace {
 
 // The real replay: 41 s with a keyframe at frame 415.
 constexpr const char* RealReplay = "42f0.replay";
+// A replay made here whose header says 30 frames a second while its frames come every 1/30 s and
+// 1/15 s in turn (20 a second), with nine seconds left out after the goal at 60 s: captured in the
+// viewer, and converted from its file.
+constexpr const char* UnevenReplay = "uneven";
+constexpr const char* UnevenReplayFromFile = "uneven, from its file";
+constexpr double UnevenGoalAt = 60;
+constexpr double UnevenLeftOut = 9;
+
+std::shared_ptr<const emu::Recording> UnevenRecording() {
+    auto recording = std::make_shared<emu::Recording>();
+    recording->fps = 30;
+    recording->mapName = "Stadium_P";
+    recording->playlistId = 6;
+    recording->cars = {{"Ada", 23, 0}, {"Bo", 23, 1}};
+    double time = 0;
+    for (int f = 0; time < 90; ++f) {
+        emu::RecordedFrame frame;
+        frame.time = static_cast<float>(time);
+        for (int a = 0; a < 2; ++a) {
+            emu::CarSample car;
+            car.actorId = a;
+            car.body.location = Vector{static_cast<float>(time * 10), a == 0 ? -1000.0f : 1000.0f, 17};
+            frame.cars.push_back(car);
+        }
+        frame.ball = emu::RigidBodyState{{0, 0, 93}, {}, {}, {}};
+        frame.team0Score = time > UnevenGoalAt ? 1 : 0;
+        frame.secondsRemaining = 300 - static_cast<int>(time);
+        recording->frames.push_back(std::move(frame));
+        if (time < 30 && time + 0.1 >= 30) recording->userKeyframes.push_back(static_cast<std::uint32_t>(f));
+        time += f % 2 == 0 ? 1.0 / 30 : 1.0 / 15;
+        if (time > UnevenGoalAt && time < UnevenGoalAt + 0.1) time += UnevenLeftOut;
+    }
+    return recording;
+}
 
 class ReplayTimeTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        if (GetParam() != "built-in") {
+        if (GetParam() != "built-in" && !Uneven()) {
             SKIP_WITHOUT_REPLAY_CORPUS();
             if (!std::filesystem::exists(ReplayCorpus() / GetParam()))
                 GTEST_SKIP() << GetParam() << " is not in the corpus at " << ReplayCorpus().string();
@@ -31,12 +70,17 @@ protected:
     }
 
     Seatswap& plugin() { return host.seatswap(); }
+    bool Uneven() const { return GetParam() == UnevenReplay || GetParam() == UnevenReplayFromFile; }
 
     // Opens the replay and lets it run until every car it holds has shown up:
     // the capture takes its cars from what the viewer shows when it starts.
     void OpenReplay() {
         if (GetParam() == "built-in") {
             host->openDefaultReplay();
+        } else if (Uneven()) {
+            const auto recording = UnevenRecording();
+            host->openRecording(recording, emu::ComposedFileExporter(*recording));
+            if (GetParam() == UnevenReplayFromFile) host->console("takeOver_convertFromFile 1");
         } else {
             ASSERT_TRUE(host->openReplayFile(ReplayCorpus() / GetParam())) << testing::PrintToString(host->errors());
         }
@@ -73,16 +117,21 @@ protected:
     double ReplayTimeOf(int frame) { return frameTimes.at(static_cast<std::size_t>(frame)); }
     double AppliedReplayTime() { return ReplayTimeOf(AppliedReplayFrame()); }
 
-    // The replay time the HUD shows, in whole seconds.
-    int HudSeconds() {
-        static const std::regex time(R"((\d+):(\d\d)/\d+:\d\d)");
+    // The replay time the HUD shows, and the replay's length it shows, in whole seconds.
+    int HudSeconds() { return HudTimes().first; }
+    std::pair<int, int> HudTimes() {
+        static const std::regex time(R"((\d+):(\d\d)/(\d+):(\d\d))");
         std::smatch parts;
         for (const emu::CanvasCall& call : host->canvasCalls())
             if (const auto* text = std::get_if<emu::DrawString>(&call);
                 text != nullptr && std::regex_match(text->text, parts, time))
-                return std::stoi(parts[1]) * 60 + std::stoi(parts[2]);
+                return {std::stoi(parts[1]) * 60 + std::stoi(parts[2]), std::stoi(parts[3]) * 60 + std::stoi(parts[4])};
         ADD_FAILURE() << "the HUD shows no replay time";
-        return -1;
+        return {-1, -1};
+    }
+    // Where the replay stood at the step the playback applied last, as the viewer would have shown it.
+    double AppliedStepTime() {
+        return plugin().scoreFrames.at(static_cast<std::size_t>(plugin().currentStep - 1)).replayTime;
     }
 
     SeatswapHost host;
@@ -100,7 +149,7 @@ TEST_P(ReplayTimeTest, ACaptureHoldsAStepPerReplayTimeAndTakesTheRealTimeItsSpee
     };
     for (const Case c : {Case{3, 1.0 / 120}, Case{1, 1.0 / 120}, Case{20, 1.0 / 24}}) {
         SCOPED_TRACE("takeOver_resolution " + std::to_string(c.resolution));
-        EXPECT_DOUBLE_EQ(emu::ReplaySecondsPerStep(c.resolution, 8), c.replaySecondsPerStep);
+        EXPECT_DOUBLE_EQ(emu::ReplaySecondsPerStep(c.resolution), c.replaySecondsPerStep);
         host.restart();
         ASSERT_TRUE(host.loadSeatswap());
         OpenReplay();
@@ -115,7 +164,9 @@ TEST_P(ReplayTimeTest, ACaptureHoldsAStepPerReplayTimeAndTakesTheRealTimeItsSpee
         ASSERT_TRUE(FramesUntil("takeOver_replaySave", "0"));
         // The first step still runs at speed 1 (it sets the capture speed): a step either way.
         EXPECT_NEAR(plugin().captureCount, length / c.replaySecondsPerStep, 2);
-        EXPECT_NEAR(host->realSeconds() - startedAt, length / c.resolution, 3.0 / 60);
+        // A conversion from the file takes the same steps within the command, in no time of the game's.
+        const double realSeconds = GetParam() == UnevenReplayFromFile ? 0 : length / c.resolution;
+        EXPECT_NEAR(host->realSeconds() - startedAt, realSeconds, 3.0 / 60);
     }
 }
 
@@ -129,11 +180,13 @@ TEST_P(ReplayTimeTest, PlaybackRunsAtTheReplaysOwnSpeedAndTheHudClockWithIt) {
     host->runFor(10);
     EXPECT_NEAR(host->now() - gameBefore, 10, 1e-9) << "the match runs at speed 1";
     EXPECT_NEAR(AppliedReplayTime() - replayBefore, 10, FrameSlack) << "ten seconds of replay in ten of real time";
-    // The HUD counts replay frames at the replay's frame rate: ten seconds where frames are evenly spaced.
-    EXPECT_NEAR(HudSeconds() - hudBefore, (AppliedReplayFrame() - frameBefore) / fps, 1);
-    if (GetParam() == "built-in") {
-        EXPECT_NEAR(HudSeconds() - hudBefore, 10, 1);
-    }
+    // The HUD shows the replay's own time, however its frames are spaced.
+    EXPECT_NEAR(HudSeconds() - hudBefore, 10, 1);
+    EXPECT_NEAR(HudSeconds(), AppliedReplayTime(), 1);
+    EXPECT_GT(AppliedReplayFrame(), frameBefore);
+    const double length = emu::ReplayLengthSeconds(frameTimes.back() - frameTimes.front(),
+                                                   static_cast<std::int32_t>(frameTimes.size()), fps);
+    EXPECT_EQ(HudTimes().second, static_cast<int>(length)) << "the replay's own length";
     for (int c = 0; c < plugin().carCount; ++c) {
         if (c == plugin().spectatedCar) continue;
         const CarFrame& record =
@@ -150,12 +203,15 @@ TEST_P(ReplayTimeTest, ASkipMovesTheSecondsOfReplayItNames) {
     host->console("takeOver_timeBeforKeyframe 0");
     host->frames(1);
     const double before = AppliedReplayTime();
+    const int hudBefore = HudSeconds();
     host->console("takeOver_skip 10");
-    host->steps(1);
+    host->frames(1);
     EXPECT_NEAR(AppliedReplayTime() - before, 10, FrameSlack);
+    EXPECT_NEAR(HudSeconds() - hudBefore, 10, 1);
     host->console("takeOver_skip -5");
-    host->steps(1);
+    host->frames(1);
     EXPECT_NEAR(AppliedReplayTime() - before, 5, FrameSlack);
+    EXPECT_NEAR(HudSeconds() - hudBefore, 5, 1);
 }
 
 TEST_P(ReplayTimeTest, ASkipStopsWhereTheKeyframeWindowBegan) {
@@ -166,15 +222,35 @@ TEST_P(ReplayTimeTest, ASkipStopsWhereTheKeyframeWindowBegan) {
         GTEST_SKIP() << "no keyframe five seconds in";
     host->console("takeOver_timeBeforKeyframe 2");
     host->frames(1);
-    host->console("takeOver_skip " + std::to_string(keyframes.front() / fps + 10));
+    host->console("takeOver_skip " + std::to_string(static_cast<int>(ReplayTimeOf(keyframes.front())) + 10));
     host->steps(1);
     EXPECT_NEAR(AppliedReplayTime(), ReplayTimeOf(keyframes.front()) - 2, FrameSlack)
         << "two seconds of replay before the keyframe, where a window of two seconds starts";
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, ReplayTimeTest, testing::Values("built-in", RealReplay),
+TEST_P(ReplayTimeTest, TheClockMovesOnThroughStretchesTheRecordingLeftOut) {
+    ConvertAndPlay();
+    // Every second of playback moves the HUD's clock on by a second, gaps in the frame times included:
+    // a playback never looks hung.
+    host->frames(1);
+    int before = HudSeconds();
+    const int seconds = std::min(80, static_cast<int>(frameTimes.back() - frameTimes.front()) - 2);
+    for (int s = 0; s < seconds; ++s) {
+        host->runFor(1);
+        const int now = HudSeconds();
+        ASSERT_NEAR(now - before, 1, 1) << "at " << before << " s of replay";
+        ASSERT_NEAR(now, AppliedStepTime(), 1);
+        before = now;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, ReplayTimeTest,
+                         testing::Values("built-in", RealReplay, UnevenReplay, UnevenReplayFromFile),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             return info.param == "built-in" ? std::string("BuiltIn") : std::string("RealFile");
+                             if (info.param == "built-in") return std::string("BuiltIn");
+                             if (info.param == UnevenReplay) return std::string("UnevenFrames");
+                             if (info.param == UnevenReplayFromFile) return std::string("UnevenFramesFromFile");
+                             return std::string("RealFile");
                          });
 
 }  // namespace

@@ -42,20 +42,6 @@ void stepTimes(ReplayTimeline& timeline, int steps, double stepSeconds = Physics
 
 // Time model
 
-TEST(ReplayTimeline, ReplaySecondsPerStepAreGameTimeUpToTheCapOfStepsPerFrame) {
-    struct Case {
-        double speed;
-        int maxStepsPerFrame;
-        double seconds;
-    };
-    for (const Case c : {Case{1, 8, 1.0 / 120}, Case{0.5, 8, 1.0 / 120}, Case{3, 8, 1.0 / 120}, Case{4, 8, 1.0 / 120},
-                         Case{20, 8, 1.0 / 24}, Case{6, 8, 1.0 / 80}, Case{3, 2, 1.0 / 40}, Case{500000, 8, 1.0},
-                         Case{0, 8, 1.0 / 120}}) {
-        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", " + std::to_string(c.maxStepsPerFrame) + " per frame");
-        EXPECT_DOUBLE_EQ(ReplaySecondsPerStep(c.speed, c.maxStepsPerFrame), c.seconds);
-    }
-}
-
 TEST(ReplayTimeline, EachStepMovesTheReplayByTheGameTimeItCovers) {
     struct Case {
         double stepSeconds;
