@@ -221,6 +221,37 @@ TEST(SeatConversionTest, AReplayConvertedFromItsFileOpensAMatchWithABotPerSeat) 
     }
 }
 
+// The viewer's capture gets seats too. Its header holds the cars shown when it
+// starts, here both Bob and Eve, who took his place; captured only around the
+// keyframes, the capture never has the two on the field together.
+TEST(SeatConversionTest, AViewerCaptureOfKeyframeWindowsSeatsDriversWhoNeverMeetInThem) {
+    SeatswapHost host;
+    ASSERT_TRUE(host.loadSeatswap());
+    ReplayPlan plan;
+    plan.frames = 2400;
+    plan.keyframes = {600, 1800};
+    plan.cars = {{.name = "Ann", .team = 0},
+                 {.name = "Bob", .team = 0, .toFrame = 1200},
+                 {.name = "Cid", .team = 1},
+                 {.name = "Eve", .team = 0, .fromFrame = 1000}};
+    OpenReplay(*host, plan);
+    host->console("takeOver_convertKeyframes 1");
+    host->console("takeOver_timeBeforKeyframe 5");
+    host->console("takeOver_timeAfterKeyframe 5");
+    host->viewer()->skipToFrame(1100);
+    host->steps(1);
+    host->console("takeOver_convert 1");
+    for (int i = 0; i < 60000 && host->cvar("takeOver_controllGame") != "1"; ++i) host->steps(1);
+    ASSERT_EQ(host->cvar("takeOver_controllGame"), "1") << testing::PrintToString(host->errors());
+
+    const Seatswap& plugin = host.seatswap();
+    ASSERT_EQ(plugin.carNames, (std::vector<std::string>{"Ann", "Bob", "Cid", "Eve"}));
+    EXPECT_THAT(plugin.seats.driverSeats, ElementsAre(0, 1, 2, 1));
+    std::vector<std::string> names;
+    for (const auto& car : host->match()->cars) names.push_back(car.ownerName);
+    EXPECT_EQ(names.size(), 4u) << "the user's car and three seats";
+}
+
 }  // namespace
 }  // namespace seatswap::test
 
