@@ -2,6 +2,7 @@
 // The emulated host with Seatswap linked in, and the generated 4-against-4
 // replays the per-step and whole-road benchmarks use.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ inline emu::Scenario FourAgainstFour(double seconds, bool longNames = false) {
     }
     for (double at = 30; at + 10 < seconds; at += 60) scenario.goals.push_back({.at = at, .team = (at < seconds / 2) ? 0 : 1});
     for (double at = 20; at < seconds; at += 120) scenario.userKeyframes.push_back({.at = at});
+    return scenario;
+}
+
+// Four against four whose players come and go: every 15 s the longest on the
+// field of each team leaves and a newcomer takes the place 3 s later, so the
+// match keeps 8 seats while their drivers change.
+inline emu::Scenario FourAgainstFourWithLeavers(double seconds) {
+    emu::Scenario scenario = FourAgainstFour(seconds);
+    std::deque<std::size_t> onField[2] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+    int newcomer = 0;
+    for (double at = 15; at + 3 < seconds; at += 15, ++newcomer) {
+        for (int team = 0; team < 2; ++team) {
+            scenario.players[onField[team].front()].leaveAt = at;
+            onField[team].pop_front();
+            onField[team].push_back(scenario.players.size());
+            scenario.players.push_back(
+                {.name = "New" + std::to_string(newcomer) + "-" + std::to_string(team), .team = team, .joinAt = at + 3});
+        }
+    }
     return scenario;
 }
 

@@ -31,6 +31,11 @@ const std::shared_ptr<const emu::Recording>& Replay(bool longNames) {
     return longNames ? longNamed : shortNamed;
 }
 
+const std::shared_ptr<const emu::Recording>& ReplayWithLeavers() {
+    static const auto recording = bench::RecordingOf(bench::FourAgainstFourWithLeavers(ReplaySeconds));
+    return recording;
+}
+
 void ReportPerStep(benchmark::State& state, const bench::HeapWatch& watch) {
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(watch.allocations()), benchmark::Counter::kAvgIterations);
@@ -92,24 +97,31 @@ void SaveFrame(benchmark::State& state, Capture capture) {
         static_cast<double>(plugin.captureCount);
 }
 
-// A converted replay played back in the match, 8 bots and the user's car.
+// A converted replay played back in the match, 8 bots and the user's car. With
+// leavers, it is converted from its file (which holds the players who join
+// later too): 8 seats whose drivers change every few seconds.
+enum class Roster { Steady, ChangingSeats };
+
 struct PlaybackRunning {
     bench::BenchHost host;
     bool ok = false;
 
-    PlaybackRunning() {
-        host.open(Replay(false));
+    explicit PlaybackRunning(Roster roster = Roster::Steady) {
+        host.open(roster == Roster::Steady ? Replay(false) : ReplayWithLeavers());
         // A coarse capture is quick to make; PlayStep does the same per step whatever its density.
         host->console("takeOver_resolution 20");
+        if (roster == Roster::ChangingSeats) host->console("takeOver_convertFromFile 1");
         host->console("takeOver_convert 1");
         ok = host.stepUntil("takeOver_controllGame", "1", 200000) >= 0;
         host->steps(240);  // the teams are assigned half a second after the start
-        ok = ok && host->match() != nullptr && host->match()->cars.size() == 9 && host.seatswap().carCount == 8;
+        const Seatswap& plugin = host.seatswap();
+        ok = ok && host->match() != nullptr && host->match()->cars.size() == 9 && plugin.seats.SeatCount() == 8 &&
+             (roster == Roster::Steady ? plugin.carCount == 8 : plugin.carCount > 8);
     }
 };
 
-void PlayStep(benchmark::State& state, bool driving) {
-    PlaybackRunning playback;
+void PlayStep(benchmark::State& state, bool driving, Roster roster) {
+    PlaybackRunning playback(roster);
     if (!playback.ok) {
         state.SkipWithError("the playback did not start");
         return;
@@ -141,6 +153,7 @@ void PlayStep(benchmark::State& state, bool driving) {
     for (auto _ : state) plugin.PlayStep(std::string());
     ReportPerStep(state, watch);
     state.counters["playback_length"] = plugin.playbackLength;
+    state.counters["drivers"] = plugin.carCount;
     state.counters["plugin_allocs"] = static_cast<double>(pluginAllocations);
     state.counters["host_list_growths"] = static_cast<double>(hostListGrowths);
 }
@@ -205,8 +218,12 @@ void RegisterPhysicsStepBenchmarks() {
         ->Iterations(CapturedSteps)
         ->ComputeStatistics("min", FastestOf);
     benchmark::RegisterBenchmark("BM_FreshPages/4KiB", FreshPages)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_PlayStep/8cars_watching", PlayStep, false)->ComputeStatistics("min", FastestOf);
-    benchmark::RegisterBenchmark("BM_PlayStep/8cars_driving", PlayStep, true)->ComputeStatistics("min", FastestOf);
+    benchmark::RegisterBenchmark("BM_PlayStep/8cars_watching", PlayStep, false, Roster::Steady)
+        ->ComputeStatistics("min", FastestOf);
+    benchmark::RegisterBenchmark("BM_PlayStep/8cars_driving", PlayStep, true, Roster::Steady)
+        ->ComputeStatistics("min", FastestOf);
+    benchmark::RegisterBenchmark("BM_PlayStep/8seats_changing_drivers", PlayStep, false, Roster::ChangingSeats)
+        ->ComputeStatistics("min", FastestOf);
     benchmark::RegisterBenchmark("BM_PhysicsStep/viewer", ViewerStep, false)->Iterations(8000);
     benchmark::RegisterBenchmark("BM_PhysicsStep/viewer_capturing", ViewerStep, true)->Iterations(8000);
     benchmark::RegisterBenchmark("BM_PhysicsStep/match", MatchStep, false)->Iterations(8000);

@@ -102,8 +102,14 @@ bool CurrentStepShown(const Seatswap& plugin) {
     return TimelineScaled(plugin) && Indexes(plugin.currentStep, plugin.scoreFrames);
 }
 
-bool SpectatedCarNamed(const Seatswap& plugin) {
-    return Indexes(plugin.spectatedCar, plugin.carNames) && Indexes(plugin.spectatedCar, plugin.carTeams);
+// The driver the spectated seat shows at the current step; -1 when the seats or the store lack it.
+std::int32_t SpectatedDriver(const Seatswap& plugin) {
+    const SeatTable& seats = plugin.seats;
+    if (plugin.spectatedCar < 0 || plugin.spectatedCar >= seats.SeatCount() || plugin.currentStep < 0 ||
+        plugin.currentStep >= seats.StepCount())
+        return -1;
+    const std::int32_t driver = seats.DriverAt(plugin.currentStep, plugin.spectatedCar);
+    return Indexes(driver, plugin.carNames) && Indexes(driver, plugin.carTeams) ? driver : -1;
 }
 
 bool StepsMarked(const Seatswap& plugin, const std::vector<std::int32_t>& steps) {
@@ -162,8 +168,9 @@ void Seatswap::DrawHud(CanvasWrapper canvas) {
     DrawProgressLine(canvas);
     DrawUncapturedRanges(canvas);
 
-    if (!SpectatedCarNamed(*this)) return;
-    const auto spectated = static_cast<std::size_t>(spectatedCar);
+    const std::int32_t driver = SpectatedDriver(*this);
+    if (driver < 0) return;
+    const auto spectated = static_cast<std::size_t>(driver);
     DrawText(canvas, screen, Garage::ShortLabel(carNames[spectated]), carTeams[spectated] == 0 ? Team0Blue : Team1Orange,
              screen.At(650, 920));
 

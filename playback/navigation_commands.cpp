@@ -1,4 +1,4 @@
-// Navigation during playback: skip by seconds, switch the spectated car, take
+// Navigation during playback: skip by seconds, switch the spectated seat, take
 // the car over and hand it back.
 
 #include <cstddef>
@@ -48,22 +48,26 @@ void Seatswap::Skip(std::string /*oldValue*/, CVarWrapper variable) {
 
 void Seatswap::SwitchPlayer(std::string /*oldValue*/, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
-    if (PlaybackRuns(*game, *cvars) && carCount > 0) {
-        // Past cars missing at this step. The search ends at the last car, so
-        // that it never leaves the step's records: from there the switch wraps
-        // to car 0. A step beyond the store has no records to test.
-        while (spectatedCar < carCount - 1 && currentStep >= 0 &&
-               CarFrameIndex(currentStep, spectatedCar) < carFrames.size() &&
-               !CarFrameAt(currentStep, spectatedCar).valid)
-            ++spectatedCar;
+    const std::int32_t seatCount = seats.SeatCount();
+    if (PlaybackRuns(*game, *cvars) && seatCount > 0) {
+        // Past seats nobody sits in at this step. The search ends at the last
+        // seat, so that it never leaves the step's records: from there the
+        // switch wraps to seat 0. A step beyond the store or the seats has no
+        // driver to test.
+        const auto seatEmpty = [this](std::int32_t seat) {
+            if (seat < 0 || currentStep < 0 || currentStep >= seats.StepCount()) return false;
+            const std::int32_t driver = seats.DriverAt(currentStep, seat);
+            return driver < carCount && CarFrameIndex(currentStep, driver) < carFrames.size() &&
+                   !CarFrameAt(currentStep, driver).valid;
+        };
+        while (spectatedCar < seatCount - 1 && seatEmpty(spectatedCar)) ++spectatedCar;
 
         ServerWrapper server = game->GetGameEventAsServer();
         server.GetCars().Get(spectatedCar + 1).SetHidden2(0);
         ++spectatedCar;
-        if (spectatedCar > carCount - 1) spectatedCar = 0;
-        if (static_cast<std::size_t>(spectatedCar) < carTeams.size())
-            server.GetCars().Get(0).GetPRI().SetPlayerTeam(
-                server.GetTeams().Get(carTeams[static_cast<std::size_t>(spectatedCar)]));
+        if (spectatedCar > seatCount - 1) spectatedCar = 0;
+        if (SeatTeam(spectatedCar) >= 0)
+            server.GetCars().Get(0).GetPRI().SetPlayerTeam(server.GetTeams().Get(SeatTeam(spectatedCar)));
         server.GetCars().Get(spectatedCar + 1).SetHidden2(1);
     }
     cvars->getCvar(SwitchPlayerVariable).setValue(0);
@@ -71,9 +75,10 @@ void Seatswap::SwitchPlayer(std::string /*oldValue*/, CVarWrapper variable) {
 
 void Seatswap::SwitchBack(std::string /*oldValue*/, CVarWrapper variable) {
     if (!variable.getBoolValue()) return;
-    // Switching forward once less than there are cars comes back to the previous one.
+    // Switching forward once less than there are seats comes back to the previous one.
     if (PlaybackRuns(*game, *cvars))
-        for (std::int32_t i = 0; i < carCount - 1; ++i) cvars->executeCommand(SetLine(SwitchPlayerVariable, "1"), false);
+        for (std::int32_t i = 0; i < seats.SeatCount() - 1; ++i)
+            cvars->executeCommand(SetLine(SwitchPlayerVariable, "1"), false);
     cvars->getCvar(SwitchBackVariable).setValue(0);
 }
 

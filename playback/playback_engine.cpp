@@ -21,13 +21,16 @@ constexpr float UnpauseDeadZone = 0.1f;
 constexpr std::uint32_t UnpauseButton = 1u << 3;
 
 // True when the store holds every record a playback of `playbackLength` steps
-// with that spectated car reads. A new capture empties the store, or refills it
-// with other cars, while a match may still be running.
+// with that spectated seat reads, and the seats were made for its drivers and
+// steps. A new capture empties the store, or refills it with other cars, while
+// a match may still be running.
 bool StoreHoldsPlayback(const Seatswap& plugin, std::int32_t spectated) {
-    if (plugin.carCount < 1 || spectated < 0 || spectated >= plugin.carCount) return false;
+    if (plugin.carCount < 1 || spectated < 0 || spectated >= plugin.seats.SeatCount()) return false;
     const auto steps = static_cast<std::size_t>(plugin.playbackLength < 0 ? 0 : plugin.playbackLength);
     return plugin.scoreFrames.size() >= steps && plugin.ballFrames.size() >= steps &&
-           plugin.carFrames.size() >= steps * static_cast<std::size_t>(plugin.carCount);
+           plugin.carFrames.size() >= steps * static_cast<std::size_t>(plugin.carCount) &&
+           plugin.seats.DriverCount() == plugin.carCount &&
+           static_cast<std::size_t>(plugin.seats.StepCount()) >= steps;
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
     cvars->getCvar(PauseVariable).setValue(0);
 
     currentStep = 0;
-    spectatedCar = 0;
+    spectatedCar = 0;  // the first seat with a driver at step 0 (SpawnBots)
     lastCountdown = 0;
     goalReplayActive = false;
     uncapturedRanges.clear();
@@ -117,11 +120,14 @@ void Seatswap::PlayStep(std::string /*eventName*/) {
     ServerWrapper server = game->GetGameEventAsServer();
     const ScoreFrame& score = scoreFrames[static_cast<std::size_t>(currentStep)];
 
-    // Cars: the bots follow their records; the spectated car's bot is parked
-    // and the user's car plays its part until the user drives.
-    for (std::int32_t i = 1; i <= carCount; ++i) {
-        const std::int32_t c = i - 1;
-        if (c != spectatedCar) {
+    // Cars: each seat's bot follows the record of its driver at this step; the
+    // spectated seat's bot is parked and the user's car plays its part until
+    // the user drives. A seat nobody sits in shows a driver who is not on the
+    // field, whose record is the placeholder.
+    for (std::int32_t seat = 0; seat < seats.SeatCount(); ++seat) {
+        const std::int32_t i = seat + 1;
+        const std::int32_t c = seats.DriverAt(currentStep, seat);
+        if (seat != spectatedCar) {
             ApplyCarFrame(i, c);
             continue;
         }
@@ -148,8 +154,10 @@ void Seatswap::PlayStep(std::string /*eventName*/) {
     if (server.GetPRIs().Get(0).GetBallTouches() > lastBallTouches && !cvars->getCvar(PauseVariable).getBoolValue() &&
         cvars->getCvar(TakeOverVariable).getIntValue() == 1)
         forceBall = false;
-    if (CarFrameAt(currentStep + LookAhead - 1, spectatedCar).ballTouches !=
-            CarFrameAt(currentStep + LookAhead, spectatedCar).ballTouches &&
+    // One driver's two records: a handover in the seat changes no count of touches.
+    const std::int32_t aheadDriver = seats.DriverAt(currentStep + LookAhead, spectatedCar);
+    if (CarFrameAt(currentStep + LookAhead - 1, aheadDriver).ballTouches !=
+            CarFrameAt(currentStep + LookAhead, aheadDriver).ballTouches &&
         cvars->getCvar(TakeOverVariable).getIntValue() == 1)
         forceBall = false;
     if (server.GetTotalScore() != lastTotalScore) forceBall = false;

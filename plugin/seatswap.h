@@ -15,6 +15,7 @@
 #include "host/plugin.h"
 #include "host/wrappers.h"
 #include "playback/frame_range.h"
+#include "playback/seat_table.h"
 #include "plugin/global_cvars.h"
 
 class Seatswap : public Garage::Plugin::GaragePlugin, public Garage::Plugin::PluginWindow {
@@ -97,6 +98,14 @@ public:
     }
     const CarFrame& CarFrameAt(std::int32_t step, std::int32_t car) const { return carFrames[CarFrameIndex(step, car)]; }
 
+    // The team of a seat's drivers; -1 when the store no longer holds its first driver (a new capture
+    // has replaced it).
+    std::int32_t SeatTeam(std::int32_t seat) const {
+        if (seat < 0 || seat >= seats.SeatCount()) return -1;
+        const auto driver = static_cast<std::size_t>(seats.firstDrivers[static_cast<std::size_t>(seat)]);
+        return driver < carTeams.size() ? carTeams[driver] : -1;
+    }
+
     // State, in this order
     IncompatiblePluginGuard guard;
     bool headerCaptured = false;
@@ -129,7 +138,8 @@ public:
     FrameSeries<ScoreFrame> scoreFrames;
     std::vector<std::int32_t> team0GoalSteps;
     std::vector<std::int32_t> team1GoalSteps;
-    std::int32_t spectatedCar = 0;
+    SeatTable seats;                // match car i + 1 is the bot of seat i
+    std::int32_t spectatedCar = 0;  // the seat whose part the user's car plays
     std::int32_t lastBallTouches = 0;
     std::int32_t takeOverStep = 0;
     std::int32_t canvasWidth = 1920;

@@ -56,5 +56,16 @@ TEST_F(PlayStepAllocationTest, WatchingPausedHeldAndDrivingAllocateNothing) {
     EXPECT_FALSE(plugin().forceBall);
 }
 
+// Bob leaves and Cid takes his seat: the steps across the handover allocate nothing either.
+TEST_F(PlayStepAllocationTest, SeatsChangingDriversAllocateNothing) {
+    LoadCapture({.steps = 400, .names = {"Ann", "Bob", "Cid"}, .teams = {0, 1, 1}, .bodies = {23, 23, 23}});
+    for (int s = 0; s < 400; ++s)
+        plugin().carFrames[static_cast<std::size_t>(s * 3 + (s < 150 ? 2 : 1))] = PlaceholderCarFrame();
+    StartPlayback();
+    ASSERT_EQ(plugin().seats.SeatCount(), 2);
+    host->steps(10);
+    EXPECT_EQ(AllocationsOver(380), 0);
+}
+
 }  // namespace
 }  // namespace seatswap::test
