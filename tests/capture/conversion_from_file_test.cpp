@@ -23,6 +23,7 @@
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/corpus.h"
 #include "tests/support/seatswap_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace seatswap::test {
 namespace {
@@ -409,6 +410,25 @@ TEST_P(FileAgainstViewerTest, TheBuiltInReplayHoldsWhatTheViewerCaptures) {
     ASSERT_GT(read.size(), 1u);
     EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
     EXPECT_EQ(file->keyframeMarks, viewer->keyframeMarks);
+    EXPECT_EQ(MismatchedSteps(*viewer, *file, CarsByName(*viewer, *file)), 0);
+}
+
+// Both drivers of a 1 against 1 bear one name, as in a local match: the viewer finds both by it, and
+// each of its cars is one of theirs at every step.
+TEST_P(FileAgainstViewerTest, DriversOfOneNameHoldWhatTheViewerCaptures) {
+    const CaptureSettings settings = GetParam();
+    TempFolder folder;
+    const auto scenario = folder.path() / "one-name.json";
+    std::ofstream(scenario) << R"({"lengthSeconds": 20, "players": [{"name": "Ada", "team": 0}, {"name": "Ada", "team": 1}],
+                                   "goals": [{"at": 12, "team": 1}], "userKeyframes": [{"at": 8}]})";
+    const auto openScenario = [&scenario](emu::Emulator& host) { return host.openScenarioFile(scenario); };
+    const auto viewer = CaptureOf(openScenario, settings, false);
+    const auto file = CaptureOf(openScenario, settings, true);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(file) << "no conversion from the file";
+
+    EXPECT_EQ(file->header, (std::vector<NameAndTeam>{{"Ada", 0}, {"Ada", 1}}));
+    EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
     EXPECT_EQ(MismatchedSteps(*viewer, *file, CarsByName(*viewer, *file)), 0);
 }
 
