@@ -1,7 +1,7 @@
 #pragma once
-// What the emulator shows of each rendered frame: the plugin canvas (kept for
-// tests), the ImGui overlay with the open plugin windows, and pictures of the
-// world with both on top.
+// What the emulator shows of each rendered frame: the canvas calls the plugin's
+// drawables made, the ImGui overlay with the open plugin windows, and pictures
+// of the world with both on top.
 
 #include <filesystem>
 #include <set>

@@ -1,12 +1,12 @@
 // The plugin object's life: construction, load, unload, and its console log.
 
-#include "plugin/names.h"
 #include "plugin/seatswap.h"
 
 #include <filesystem>
 #include <string>
 
 #include "plugin/host_folder.h"
+#include "plugin/names.h"
 
 Seatswap::Seatswap() : replayFilePath(HostFolderText(GameWrapper::GetGaragePath()) + "/data/seatswap/") {}
 

@@ -11,14 +11,14 @@ namespace emu {
 namespace {
 
 // A loop in the class tables would otherwise walk forever.
-constexpr std::size_t kMaxChainLength = 64;
+constexpr std::size_t MaxChainLength = 64;
 
 // Kind of a creation record's initial data, by the first of these names met on the class chain.
 struct InitialDataRule {
     std::string_view name;
     InitialData data;
 };
-constexpr InitialDataRule kInitialDataRules[] = {
+constexpr InitialDataRule InitialDataRules[] = {
     {"TAGame.RBActor_TA", InitialData::LocationAndRotation},
     {"TAGame.KeepUpIndicator_TA", InitialData::LocationAndRotation},
     {"TAGame.CrowdActor_TA", InitialData::None},
@@ -37,7 +37,7 @@ struct KindRule {
     std::string_view className;
     ActorKind kind;
 };
-constexpr KindRule kKindRules[] = {
+constexpr KindRule KindRules[] = {
     {"TAGame.Car_TA", ActorKind::Car},
     {"TAGame.Ball_TA", ActorKind::Ball},
     {"TAGame.PRI_TA", ActorKind::Player},
@@ -52,7 +52,7 @@ struct RoleRule {
     AttributeRole role;
     Encoding encoding;  // the layout the role's reader expects
 };
-constexpr RoleRule kRoleRules[] = {
+constexpr RoleRule RoleRules[] = {
     {"TAGame.RBActor_TA:ReplicatedRBState", AttributeRole::RigidBody, Encoding::RigidBody},
     {"TAGame.Vehicle_TA:ReplicatedSteer", AttributeRole::Steer, Encoding::Byte},
     {"TAGame.Vehicle_TA:ReplicatedThrottle", AttributeRole::Throttle, Encoding::Byte},
@@ -74,7 +74,7 @@ constexpr RoleRule kRoleRules[] = {
 };
 
 AttributeRole RoleOf(std::string_view attributeName, Encoding encoding) {
-    for (const RoleRule& rule : kRoleRules)
+    for (const RoleRule& rule : RoleRules)
         if (rule.attributeName == attributeName && rule.encoding == encoding) return rule.role;
     return AttributeRole::None;
 }
@@ -87,13 +87,13 @@ void CheckObjectIndex(std::uint32_t index, std::size_t objectCount, std::string_
 
 // Fallbacks for objects the class table does not know: "Pkg.Default__Name" and "…PersistentLevel.Short_12".
 std::string FallbackClassOf(std::string_view objectName) {
-    constexpr std::string_view kDefault = "Default__";
+    constexpr std::string_view Default = "Default__";
     if (const std::size_t dot = objectName.find('.'); dot != std::string_view::npos &&
-                                                      objectName.substr(dot + 1).starts_with(kDefault))
-        return std::string(objectName.substr(0, dot + 1)) + std::string(objectName.substr(dot + 1 + kDefault.size()));
-    constexpr std::string_view kLevel = "TheWorld:PersistentLevel.";
-    if (const std::size_t level = objectName.find(kLevel); level != std::string_view::npos) {
-        std::string_view placed = objectName.substr(level + kLevel.size());
+                                                      objectName.substr(dot + 1).starts_with(Default))
+        return std::string(objectName.substr(0, dot + 1)) + std::string(objectName.substr(dot + 1 + Default.size()));
+    constexpr std::string_view Level = "TheWorld:PersistentLevel.";
+    if (const std::size_t level = objectName.find(Level); level != std::string_view::npos) {
+        std::string_view placed = objectName.substr(level + Level.size());
         const std::size_t underscore = placed.rfind('_');
         if (underscore != std::string_view::npos && underscore + 1 < placed.size() &&
             std::all_of(placed.begin() + static_cast<std::ptrdiff_t>(underscore + 1), placed.end(),
@@ -142,7 +142,7 @@ std::vector<std::string> ActorClasses::chainOf(std::uint32_t objectId) const {
     // The object itself, then its class (the same name when the object is a class), then the parents.
     std::vector<std::string> chain{name, className};
     while (std::optional<std::string_view> parent = ParentClass(chain.back())) {
-        if (chain.size() >= kMaxChainLength)
+        if (chain.size() >= MaxChainLength)
             throw StreamError("the class chain of object " + std::to_string(objectId) + " " + name + " does not end");
         chain.emplace_back(*parent);
     }
@@ -152,7 +152,7 @@ std::vector<std::string> ActorClasses::chainOf(std::uint32_t objectId) const {
 InitialData ActorClasses::initialDataOf(const std::vector<std::string>& chain) const {
     for (const std::string& name : chain) {
         if (!firstObjectIndex_.contains(name)) continue;
-        for (const InitialDataRule& rule : kInitialDataRules)
+        for (const InitialDataRule& rule : InitialDataRules)
             if (rule.name == name) return rule.data;
     }
     return InitialData::None;
@@ -160,7 +160,7 @@ InitialData ActorClasses::initialDataOf(const std::vector<std::string>& chain) c
 
 const AttributeSlot& ActorClasses::attributeSlot(std::uint32_t attributeObject) {
     AttributeSlot& slot = attributeOfObject_[attributeObject];
-    if (slot.object == AttributeSlot::kMissing) {
+    if (slot.object == AttributeSlot::Missing) {
         slot.object = attributeObject;
         slot.encoding = EncodingOfAttribute(objects_[attributeObject]);
         slot.role = RoleOf(objects_[attributeObject], slot.encoding);
@@ -181,9 +181,9 @@ const ObjectClass& ActorClasses::classOf(std::uint32_t objectId) {
     cls.className = chain[1];
     cls.initialData = initialDataOf(chain);
     for (const std::string& name : chain) {
-        const auto rule = std::find_if(std::begin(kKindRules), std::end(kKindRules),
+        const auto rule = std::find_if(std::begin(KindRules), std::end(KindRules),
                                        [&](const KindRule& r) { return r.className == name; });
-        if (rule != std::end(kKindRules)) {
+        if (rule != std::end(KindRules)) {
             cls.kind = rule->kind;
             break;
         }
@@ -201,12 +201,12 @@ const ObjectClass& ActorClasses::classOf(std::uint32_t objectId) {
         if (entries == netCacheOfObject_.end()) continue;
         for (const NetCacheEntry* entry : entries->second) {
             for (const NetCacheAttribute& attribute : entry->attributes) {
-                if (attribute.streamId >= kMaxStreamIds)
+                if (attribute.streamId >= MaxStreamIds)
                     throw StreamError("class " + name + " has stream id " + std::to_string(attribute.streamId) +
-                                      ", above the limit of " + std::to_string(kMaxStreamIds - 1));
+                                      ", above the limit of " + std::to_string(MaxStreamIds - 1));
                 if (attribute.streamId >= cls.attributes.size()) cls.attributes.resize(attribute.streamId + 1);
                 AttributeSlot& slot = cls.attributes[attribute.streamId];
-                if (slot.object == AttributeSlot::kMissing) slot = attributeSlot(attribute.objectIndex);
+                if (slot.object == AttributeSlot::Missing) slot = attributeSlot(attribute.objectIndex);
             }
         }
     }

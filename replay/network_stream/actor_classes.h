@@ -39,8 +39,8 @@ enum class AttributeRole : std::uint8_t {
 };
 
 struct AttributeSlot {
-    static constexpr std::uint32_t kMissing = UINT32_MAX;
-    std::uint32_t object = kMissing;  // the attribute's entry in the objects list
+    static constexpr std::uint32_t Missing = UINT32_MAX;
+    std::uint32_t object = Missing;  // the attribute's entry in the objects list
     Encoding encoding = Encoding::Unknown;
     AttributeRole role = AttributeRole::None;
     std::uint32_t fixedBits = 0;  // bits of every value, or 0 when the size varies
@@ -56,7 +56,7 @@ struct ObjectClass {
 };
 
 // Tables wider than this are taken as damage (real classes stay below 140 stream ids).
-constexpr std::uint32_t kMaxStreamIds = 65536;
+constexpr std::uint32_t MaxStreamIds = 65536;
 
 class ActorClasses {
 public:

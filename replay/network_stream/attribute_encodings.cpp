@@ -9,7 +9,7 @@ namespace emu {
 namespace {
 
 // Every attribute name whose layout is known, sorted by name (byte order) for the binary search.
-constexpr std::pair<std::string_view, Encoding> kEncodings[] = {
+constexpr std::pair<std::string_view, Encoding> Encodings[] = {
     {"Engine.Actor:DrawScale", Encoding::Float},
     {"Engine.Actor:RemoteRole", Encoding::Enum},
     {"Engine.Actor:Role", Encoding::Enum},
@@ -312,8 +312,8 @@ constexpr std::pair<std::string_view, Encoding> kEncodings[] = {
 };
 
 constexpr bool SortedByName() {
-    for (std::size_t i = 1; i < std::size(kEncodings); ++i)
-        if (!(kEncodings[i - 1].first < kEncodings[i].first)) return false;
+    for (std::size_t i = 1; i < std::size(Encodings); ++i)
+        if (!(Encodings[i - 1].first < Encodings[i].first)) return false;
     return true;
 }
 static_assert(SortedByName());
@@ -321,9 +321,9 @@ static_assert(SortedByName());
 }  // namespace
 
 Encoding EncodingOfAttribute(std::string_view attributeName) {
-    const auto* found = std::lower_bound(std::begin(kEncodings), std::end(kEncodings), attributeName,
+    const auto* found = std::lower_bound(std::begin(Encodings), std::end(Encodings), attributeName,
                                          [](const auto& entry, std::string_view name) { return entry.first < name; });
-    if (found == std::end(kEncodings) || found->first != attributeName) return Encoding::Unknown;
+    if (found == std::end(Encodings) || found->first != attributeName) return Encoding::Unknown;
     return found->second;
 }
 

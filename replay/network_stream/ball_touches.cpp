@@ -7,15 +7,15 @@ namespace emu {
 
 namespace {
 
-constexpr float kGravity = 650.0f;        // units/s², pulling -z
-constexpr float kImpulse = 300.0f;        // units/s of velocity change that free flight does not explain
-constexpr float kReach = 260.0f;          // car centre to ball centre at contact, plus a frame of staleness
-constexpr float kTeamReach = 400.0f;      // when only the last-touch team tells of a touch
-constexpr float kTouchWindow = 0.25f;     // seconds in which one player's contact counts once
-constexpr float kTeamLag = 0.5f;          // how late the last-touch team can follow its contact
-constexpr float kMaxGravityStep = 0.25f;  // longer gaps between updates are not free flight
-constexpr float kGoalLine = 5120.0f;
-constexpr float kBallRadius = 93.0f;
+constexpr float Gravity = 650.0f;        // units/s², pulling -z
+constexpr float Impulse = 300.0f;        // units/s of velocity change that free flight does not explain
+constexpr float Reach = 260.0f;          // car centre to ball centre at contact, plus a frame of staleness
+constexpr float TeamReach = 400.0f;      // when only the last-touch team tells of a touch
+constexpr float TouchWindow = 0.25f;     // seconds in which one player's contact counts once
+constexpr float TeamLag = 0.5f;          // how late the last-touch team can follow its contact
+constexpr float MaxGravityStep = 0.25f;  // longer gaps between updates are not free flight
+constexpr float GoalLine = 5120.0f;
+constexpr float BallRadius = 93.0f;
 
 float Distance(const Vector& a, const Vector& b) {
     const float dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
@@ -51,28 +51,28 @@ bool BallTouchInference::creditedRecently(float time, float window, std::int32_t
 }
 
 void BallTouchInference::credit(float time, std::int32_t player, std::int32_t team, std::vector<DecodedPlayer>& players) {
-    if (creditedRecently(time, kTouchWindow, player, -1)) return;
+    if (creditedRecently(time, TouchWindow, player, -1)) return;
     ++players[static_cast<std::size_t>(player)].ballTouches;
     recent_.push_back(Credit{player, team, time});
 }
 
 void BallTouchInference::onFrame(float time, std::span<CarState> cars, std::span<const BallTouchSample> balls,
                                  std::vector<DecodedPlayer>& players) {
-    std::erase_if(recent_, [&](const Credit& c) { return time - c.time >= kTeamLag; });
+    std::erase_if(recent_, [&](const Credit& c) { return time - c.time >= TeamLag; });
     for (const BallTouchSample& ball : balls) {
         BallHistory& history = historyOf(ball.actor);
-        const bool pastGoalLine = std::fabs(ball.location.Y) > kGoalLine + kBallRadius;
+        const bool pastGoalLine = std::fabs(ball.location.Y) > GoalLine + BallRadius;
 
         if (ball.bodyUpdated) {
             if (history.known && !pastGoalLine) {
-                const float dt = std::clamp(time - history.time, 0.0f, kMaxGravityStep);
-                const float gravityStep = history.sleeping ? 0.0f : kGravity * dt;
+                const float dt = std::clamp(time - history.time, 0.0f, MaxGravityStep);
+                const float gravityStep = history.sleeping ? 0.0f : Gravity * dt;
                 const float dx = ball.velocity.X - history.velocity.X;
                 const float dy = ball.velocity.Y - history.velocity.Y;
                 const float dz = ball.velocity.Z - (history.velocity.Z - gravityStep);
-                if (dx * dx + dy * dy + dz * dz > kImpulse * kImpulse) {
-                    std::vector<Candidate> near = carsWithin(cars, ball.location, kTeamReach);
-                    if (!near.empty() && near.front().distance <= kReach) {
+                if (dx * dx + dy * dy + dz * dz > Impulse * Impulse) {
+                    std::vector<Candidate> near = carsWithin(cars, ball.location, TeamReach);
+                    if (!near.empty() && near.front().distance <= Reach) {
                         credit(time, near.front().player, near.front().team, players);
                         history.lastContact = Contact{time, std::move(near)};
                     }
@@ -88,8 +88,8 @@ void BallTouchInference::onFrame(float time, std::span<CarState> cars, std::span
         if (ball.hitTeam < 0 || ball.hitTeam == history.hitTeam) continue;
         history.hitTeam = ball.hitTeam;
         const std::int32_t team = ball.hitTeam;
-        if ((team != 0 && team != 1) || pastGoalLine || creditedRecently(time, kTeamLag, -1, team)) continue;
-        if (time - history.lastContact.time <= kTeamLag) {
+        if ((team != 0 && team != 1) || pastGoalLine || creditedRecently(time, TeamLag, -1, team)) continue;
+        if (time - history.lastContact.time <= TeamLag) {
             const auto& contactCars = history.lastContact.cars;
             const auto ofTeam = std::find_if(contactCars.begin(), contactCars.end(),
                                              [&](const Candidate& c) { return c.team == team; });
@@ -98,7 +98,7 @@ void BallTouchInference::onFrame(float time, std::span<CarState> cars, std::span
                 continue;
             }
         }
-        const std::vector<Candidate> near = carsWithin(cars, ball.location, kTeamReach);
+        const std::vector<Candidate> near = carsWithin(cars, ball.location, TeamReach);
         const auto ofTeam = std::find_if(near.begin(), near.end(), [&](const Candidate& c) { return c.team == team; });
         if (ofTeam != near.end()) credit(time, ofTeam->player, team, players);
     }

@@ -11,7 +11,7 @@ namespace {
 using NamePair = std::pair<std::string_view, std::string_view>;
 
 // Object name -> class, sorted by object name (byte order).
-constexpr NamePair kObjectClasses[] = {
+constexpr NamePair ObjectClasses[] = {
     {"Archetypes.Ball.BallComponent_KeepUp", "TAGame.BallKeepUpComponent_TA"},
     {"Archetypes.Ball.Ball_Anniversary", "TAGame.Ball_TA"},
     {"Archetypes.Ball.Ball_BasketBall", "TAGame.Ball_TA"},
@@ -176,7 +176,7 @@ constexpr NamePair kObjectClasses[] = {
 };
 
 // Class -> parent class, sorted by class name (byte order).
-constexpr NamePair kParentClasses[] = {
+constexpr NamePair ParentClasses[] = {
     {"Engine.Actor", "Core.Object"},
     {"Engine.GameReplicationInfo", "Engine.ReplicationInfo"},
     {"Engine.Info", "Engine.Actor"},
@@ -309,8 +309,8 @@ constexpr bool SortedByKey(const NamePair (&table)[N]) {
         if (!(table[i - 1].first < table[i].first)) return false;
     return true;
 }
-static_assert(SortedByKey(kObjectClasses));
-static_assert(SortedByKey(kParentClasses));
+static_assert(SortedByKey(ObjectClasses));
+static_assert(SortedByKey(ParentClasses));
 
 template <std::size_t N>
 std::optional<std::string_view> Find(const NamePair (&table)[N], std::string_view key) {
@@ -321,8 +321,8 @@ std::optional<std::string_view> Find(const NamePair (&table)[N], std::string_vie
 }
 
 // Placed objects whose many instances share one class entry.
-constexpr std::string_view kLevelPrefix = "TheWorld:PersistentLevel.";
-constexpr std::string_view kPlacedClassNames[] = {
+constexpr std::string_view LevelPrefix = "TheWorld:PersistentLevel.";
+constexpr std::string_view PlacedClassNames[] = {
     "TheWorld:PersistentLevel.CrowdActor_TA",          "TheWorld:PersistentLevel.CrowdManager_TA",
     "TheWorld:PersistentLevel.VehiclePickup_Boost_TA", "TheWorld:PersistentLevel.InMapScoreboard_TA",
     "TheWorld:PersistentLevel.BreakOutActor_Platform_TA", "TheWorld:PersistentLevel.PlayerStart_Platform_TA",
@@ -331,18 +331,18 @@ constexpr std::string_view kPlacedClassNames[] = {
 }  // namespace
 
 std::string_view NormaliseObjectName(std::string_view objectName) {
-    const std::size_t level = objectName.find(kLevelPrefix);
+    const std::size_t level = objectName.find(LevelPrefix);
     if (level == std::string_view::npos) return objectName;
-    const std::string_view placed = objectName.substr(level + kLevelPrefix.size());
-    for (std::string_view normalised : kPlacedClassNames)
-        if (placed.starts_with(normalised.substr(kLevelPrefix.size()))) return normalised;
+    const std::string_view placed = objectName.substr(level + LevelPrefix.size());
+    for (std::string_view normalised : PlacedClassNames)
+        if (placed.starts_with(normalised.substr(LevelPrefix.size()))) return normalised;
     return objectName;
 }
 
 std::optional<std::string_view> KnownClassOfObject(std::string_view normalisedName) {
-    return Find(kObjectClasses, normalisedName);
+    return Find(ObjectClasses, normalisedName);
 }
 
-std::optional<std::string_view> ParentClass(std::string_view className) { return Find(kParentClasses, className); }
+std::optional<std::string_view> ParentClass(std::string_view className) { return Find(ParentClasses, className); }
 
 }  // namespace emu

@@ -16,10 +16,10 @@ namespace emu {
 namespace {
 
 // Every frame takes at least its two times and the closing bit.
-constexpr std::uint64_t kMinFrameBits = 65;
-constexpr std::int32_t kDefaultMaxChannels = 1023;
+constexpr std::uint64_t MinFrameBits = 65;
+constexpr std::int32_t DefaultMaxChannels = 1023;
 // Actor ids index a table; real files use 1023 or 2047.
-constexpr std::int32_t kMaxSupportedChannels = 65536;
+constexpr std::int32_t MaxSupportedChannels = 65536;
 
 // The state one live actor carries from frame to frame; which fields matter depends on its kind.
 struct LiveActor {
@@ -157,7 +157,7 @@ private:
         const ObjectClass& cls = *actor.cls;
         while (reader_.bit()) {
             const std::uint32_t streamId = reader_.bounded(cls.streamIdBound);
-            if (streamId >= cls.attributes.size() || cls.attributes[streamId].object == AttributeSlot::kMissing)
+            if (streamId >= cls.attributes.size() || cls.attributes[streamId].object == AttributeSlot::Missing)
                 throw StreamError("stream id " + std::to_string(streamId) + " is not in the attribute table of " +
                                   cls.className + " (actor " + std::to_string(actorId) + ")");
             readAttribute(actor, actorId, cls.attributes[streamId]);
@@ -420,7 +420,7 @@ namespace {
 std::optional<std::int32_t> FrameCountThatFits(const NetworkStreamInput& input) {
     const std::int32_t frameCount = input.numFrames.value_or(0);
     const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
-    if (frameCount < 0 || static_cast<std::uint64_t>(frameCount) * kMinFrameBits > streamBits) return std::nullopt;
+    if (frameCount < 0 || static_cast<std::uint64_t>(frameCount) * MinFrameBits > streamBits) return std::nullopt;
     return frameCount;
 }
 
@@ -429,15 +429,15 @@ std::optional<std::int32_t> FrameCountThatFits(const NetworkStreamInput& input) 
 StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink, FrameDetail detail) {
     StreamCast out;
     const std::optional<std::int32_t> frameCount = FrameCountThatFits(input);
-    const std::int32_t maxChannels = input.maxChannels.value_or(kDefaultMaxChannels);
+    const std::int32_t maxChannels = input.maxChannels.value_or(DefaultMaxChannels);
     if (!frameCount) {
         out.error = "NumFrames " + std::to_string(input.numFrames.value_or(0)) + " cannot fit in a network stream of " +
                     std::to_string(input.stream.size()) + " bytes";
         return out;
     }
-    if (maxChannels < 1 || maxChannels > kMaxSupportedChannels) {
+    if (maxChannels < 1 || maxChannels > MaxSupportedChannels) {
         out.error = "MaxChannels " + std::to_string(maxChannels) + " is outside 1.." +
-                    std::to_string(kMaxSupportedChannels);
+                    std::to_string(MaxSupportedChannels);
         return out;
     }
     try {

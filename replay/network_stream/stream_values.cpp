@@ -69,9 +69,9 @@ std::uint64_t TextBytes(BitReader& reader, std::int32_t length) {
     if (length == std::numeric_limits<std::int32_t>::min())
         throw StreamError("text length " + std::to_string(length) + " is invalid");
     const std::uint64_t bytes = length > 0 ? std::uint64_t(length) : 2 * std::uint64_t(-std::int64_t{length});
-    if (bytes > kMaxTextBytes)
+    if (bytes > MaxTextBytes)
         throw StreamError("text length " + std::to_string(length) + " is above the limit of " +
-                          std::to_string(kMaxTextBytes) + " bytes");
+                          std::to_string(MaxTextBytes) + " bytes");
     if (bytes * 8 > reader.remaining())
         throw StreamError("text length " + std::to_string(length) + " exceeds the remaining stream");
     return bytes;
@@ -345,8 +345,8 @@ inline Float4 FastAtan2(Float4 y, Float4 x) {
 }
 
 std::int32_t RotatorUnits(float radians) {
-    constexpr float kUnitsPerRadian = 32768.0f / std::numbers::pi_v<float>;
-    const float units = radians * kUnitsPerRadian;
+    constexpr float UnitsPerRadian = 32768.0f / std::numbers::pi_v<float>;
+    const float units = radians * UnitsPerRadian;
     const auto rounded = static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)) & 0xFFFF;
     return rounded >= 32768 ? rounded - 65536 : rounded;
 }
@@ -355,7 +355,7 @@ std::int32_t RotatorUnits(float radians) {
 
 void QuaternionToRotator(const float quaternion[4], std::int32_t rotator[3]) {
     const float x = quaternion[0], y = quaternion[1], z = quaternion[2], w = quaternion[3];
-    constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
+    constexpr float QuarterTurn = std::numbers::pi_v<float> / 2;
     const float singularity = z * x - w * y;
     // Straight up or down, roll and yaw turn about the same axis; keep yaw and put the rest in roll.
     const bool up = singularity > 0.4999995f;
@@ -369,10 +369,10 @@ void QuaternionToRotator(const float quaternion[4], std::int32_t rotator[3]) {
     float pitch = angles[1];
     float roll = angles[2];
     if (down) {
-        pitch = -kQuarterTurn;
+        pitch = -QuarterTurn;
         roll = -yaw - 2 * angles[1];
     } else if (up) {
-        pitch = kQuarterTurn;
+        pitch = QuarterTurn;
         roll = yaw - 2 * angles[1];
     }
     rotator[0] = RotatorUnits(pitch);

@@ -147,7 +147,7 @@ inline void SkipRigidBody(BitReader& reader, const StreamVersion& version) {
 }
 
 // Texts longer than this are taken as damage: real ones stay below 40 characters.
-constexpr std::int32_t kMaxTextBytes = 1024;
+constexpr std::int32_t MaxTextBytes = 1024;
 // As UTF-8.
 std::string ReadText(BitReader& reader);
 void SkipText(BitReader& reader);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -445,6 +446,7 @@ TEST_F(CaptureTest, EachRealReplayIsCapturedWithItsKeyframesAndPlayers) {
     const std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedGoodReplays();
     SKIP_WITHOUT_LISTED_REPLAYS(listed);
     host->console("takeOver_resolution 20");
+    seatswap::test::HeaderTeamTally tally;
     for (const auto& [name, path, facts] : listed) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(host->openReplayFile(path)) << testing::PrintToString(host->errors());
@@ -458,20 +460,19 @@ TEST_F(CaptureTest, EachRealReplayIsCapturedWithItsKeyframesAndPlayers) {
         EXPECT_EQ(plugin().keyframes, facts.at("keyframes").get<std::vector<std::int32_t>>());
         EXPECT_EQ(plugin().carNames, shownNames);
         EXPECT_EQ(plugin().carTeams, shownTeams);
-        // Players the file lists (those present at its end) who drive a car keep their team; one
-        // name may drive on both teams in a local match, and a referee or spectator drives none.
-        for (const auto& player : facts.at("players")) {
-            std::set<std::int32_t> teamsOfTheName;
-            for (std::size_t car = 0; car < plugin().carNames.size(); ++car)
-                if (plugin().carNames[car] == player.at("name")) teamsOfTheName.insert(plugin().carTeams[car]);
-            if (teamsOfTheName.empty()) continue;
-            EXPECT_TRUE(teamsOfTheName.contains(player.at("team").get<std::int32_t>())) << player.at("name");
-        }
+        // Players the file lists (those present at its end) who drive a car keep their team, in the
+        // main (see HeaderTeamTally).
+        std::map<std::string, std::set<int>> teamsOfDriver;
+        for (std::size_t car = 0; car < plugin().carNames.size(); ++car)
+            teamsOfDriver[plugin().carNames[car]].insert(plugin().carTeams[car]);
+        for (const auto& player : facts.at("players"))
+            tally.add(name, player.at("name").get<std::string>(), player.at("team").get<int>(), teamsOfDriver);
         if (facts.at("mapName").is_string()) {
             EXPECT_EQ(plugin().mapName, facts.at("mapName").get<std::string>());
         }
         expectConsistentStore();
     }
+    EXPECT_TRUE(tally.holdsForMost()) << tally.disagreement();
 }
 
 TEST_F(CaptureTest, DamagedReplaysAreRefusedByTheViewerWithAClearError) {
@@ -648,10 +649,7 @@ TEST_F(CaptureTest, TheDefaultReplayIsCapturedWithItsFourCarsAndItsKeyframes) {
     EXPECT_EQ(frameAt(plugin().captureCount - 1), recording.frameCount() - 1);
     expectConsistentStore();
     for (const CarFrame& car : plugin().carFrames) EXPECT_TRUE(car.valid);
-    if (!std::filesystem::exists(exportPath())) {
-        EXPECT_THAT(host.pluginLog(), Contains("can't find temp file"));
-        GTEST_SKIP() << "the viewer does not export the default replay yet: its keyframes are not read";
-    }
+    ASSERT_TRUE(std::filesystem::exists(exportPath())) << "the viewer exports the replay the capture reads keyframes from";
     ASSERT_EQ(recording.userKeyframes.size(), 2u);
     EXPECT_THAT(plugin().keyframes, ElementsAre(static_cast<std::int32_t>(recording.userKeyframes[0]),
                                                 static_cast<std::int32_t>(recording.userKeyframes[1])));

@@ -23,6 +23,7 @@
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/corpus.h"
 #include "tests/support/seatswap_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace seatswap::test {
 namespace {
@@ -298,10 +299,29 @@ std::optional<Capture> CaptureOf(const std::filesystem::path& file, const Captur
     return CaptureOf([&file](emu::Emulator& host) { return host.openReplayFile(file); }, settings, fromFile);
 }
 
-// Steps where the two captures differ in frame, scores, the ball or a car of `sameCar` (viewer slot,
-// file slot) by more than a unit; each is reported, up to five.
-int MismatchedSteps(const Capture& viewer, const Capture& file,
-                    const std::vector<std::pair<std::size_t, std::size_t>>& sameCar) {
+// The file's cars a viewer car may be: the viewer finds a header car by its owner's name, so when
+// several drivers bear one name each of its viewer cars shows one of theirs, whichever comes first
+// among the shown cars at that step.
+struct CarsOfAName {
+    std::size_t viewerSlot;
+    std::vector<std::size_t> fileSlots;
+};
+
+// A viewer car with the file's cars of its name: for a name of its own one car, and theirs both ways.
+std::vector<CarsOfAName> CarsByName(const Capture& viewer, const Capture& file) {
+    std::vector<CarsOfAName> cars;
+    for (std::size_t v = 0; v < viewer.header.size(); ++v) {
+        CarsOfAName& named = cars.emplace_back(CarsOfAName{v, {}});
+        for (std::size_t f = 0; f < file.header.size(); ++f)
+            if (file.header[f].first == viewer.header[v].first) named.fileSlots.push_back(f);
+    }
+    return cars;
+}
+
+// Steps where the two captures differ in frame, scores, the ball or a viewer car, which must be shown
+// when one of its name's file cars is and then lie within a unit of one of them; each is reported, up
+// to five.
+int MismatchedSteps(const Capture& viewer, const Capture& file, const std::vector<CarsOfAName>& sameName) {
     const std::size_t steps = std::min(file.steps(), viewer.steps());
     int wrong = 0;
     for (std::size_t s = 0; s < steps && wrong < 5; ++s) {
@@ -313,11 +333,15 @@ int MismatchedSteps(const Capture& viewer, const Capture& file,
                                  a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
                                  a.roundCountdown == b.roundCountdown;
         bool bodiesMatch = Distance(viewer.balls[s].location, file.balls[s].location) <= 1.0f;
-        for (const auto& [v, f] : sameCar) {
-            const CarFrame& seen = viewer.cars[s * viewer.header.size() + v];
-            const CarFrame& read = file.cars[s * file.header.size() + f];
-            bodiesMatch = bodiesMatch && seen.valid == read.valid &&
-                          (!seen.valid || Distance(seen.location, read.location) <= 1.0f);
+        for (const CarsOfAName& named : sameName) {
+            const CarFrame& seen = viewer.cars[s * viewer.header.size() + named.viewerSlot];
+            bool anyRead = false, oneThere = false;
+            for (const std::size_t f : named.fileSlots) {
+                const CarFrame& read = file.cars[s * file.header.size() + f];
+                anyRead = anyRead || read.valid;
+                oneThere = oneThere || (read.valid && Distance(seen.location, read.location) <= 1.0f);
+            }
+            bodiesMatch = bodiesMatch && seen.valid == anyRead && (!seen.valid || oneThere);
         }
         if (!scoresMatch || !bodiesMatch) {
             ++wrong;
@@ -360,21 +384,12 @@ TEST_P(FileAgainstViewerTest, EveryDecodableCorpusFileHoldsWhatTheViewerCaptures
             for (std::size_t s = 0; s < file->steps() && !drives; ++s) drives = file->cars[s * file->header.size() + f].valid;
             EXPECT_TRUE(drives) << file->header[f].first << " is listed but never drives";
         }
-        std::vector<std::pair<std::size_t, std::size_t>> sameCar;  // viewer slot, file slot
-        for (std::size_t f = 0; f < file->header.size(); ++f) {
-            const std::string& name = file->header[f].first;
-            const auto bearers = std::count_if(file->header.begin(), file->header.end(),
-                                               [&](const NameAndTeam& car) { return car.first == name; });
-            const auto v = std::find_if(viewer->header.begin(), viewer->header.end(),
-                                        [&](const NameAndTeam& car) { return car.first == name; });
-            if (bearers == 1 && v != viewer->header.end())
-                sameCar.emplace_back(static_cast<std::size_t>(v - viewer->header.begin()), f);
-        }
-        EXPECT_FALSE(sameCar.empty());
+        // Both show cars, or neither does.
+        EXPECT_EQ(viewer->header.empty(), file->header.empty());
 
         EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
         EXPECT_EQ(file->keyframeMarks, viewer->keyframeMarks);
-        MismatchedSteps(*viewer, *file, sameCar);
+        MismatchedSteps(*viewer, *file, CarsByName(*viewer, *file));
     }
     if (compared == 0) GTEST_SKIP() << "no corpus file with a decodable stream";
 }
@@ -396,14 +411,28 @@ TEST_P(FileAgainstViewerTest, TheBuiltInReplayHoldsWhatTheViewerCaptures) {
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, shown);
     ASSERT_GT(read.size(), 1u);
-    std::vector<std::pair<std::size_t, std::size_t>> sameCar;
-    for (std::size_t f = 0; f < file->header.size(); ++f) {
-        const auto v = std::find(viewer->header.begin(), viewer->header.end(), file->header[f]);
-        if (v != viewer->header.end()) sameCar.emplace_back(static_cast<std::size_t>(v - viewer->header.begin()), f);
-    }
     EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
     EXPECT_EQ(file->keyframeMarks, viewer->keyframeMarks);
-    EXPECT_EQ(MismatchedSteps(*viewer, *file, sameCar), 0);
+    EXPECT_EQ(MismatchedSteps(*viewer, *file, CarsByName(*viewer, *file)), 0);
+}
+
+// Both drivers of a 1 against 1 bear one name, as in a local match: the viewer finds both by it, and
+// each of its cars is one of theirs at every step.
+TEST_P(FileAgainstViewerTest, DriversOfOneNameHoldWhatTheViewerCaptures) {
+    const CaptureSettings settings = GetParam();
+    TempFolder folder;
+    const auto scenario = folder.path() / "one-name.json";
+    std::ofstream(scenario) << R"({"lengthSeconds": 20, "players": [{"name": "Ada", "team": 0}, {"name": "Ada", "team": 1}],
+                                   "goals": [{"at": 12, "team": 1}], "userKeyframes": [{"at": 8}]})";
+    const auto openScenario = [&scenario](emu::Emulator& host) { return host.openScenarioFile(scenario); };
+    const auto viewer = CaptureOf(openScenario, settings, false);
+    const auto file = CaptureOf(openScenario, settings, true);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(file) << "no conversion from the file";
+
+    EXPECT_EQ(file->header, (std::vector<NameAndTeam>{{"Ada", 0}, {"Ada", 1}}));
+    EXPECT_NEAR(static_cast<double>(file->steps()), static_cast<double>(viewer->steps()), 1.0);
+    EXPECT_EQ(MismatchedSteps(*viewer, *file, CarsByName(*viewer, *file)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, FileAgainstViewerTest,

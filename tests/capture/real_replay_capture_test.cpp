@@ -37,10 +37,10 @@ TEST_P(RealReplayCaptureTest, CapturedCarsFollowTheirDecodedPositions) {
     ASSERT_TRUE(host->openReplayFile(seatswap::test::ReplayCorpus() / GetParam()));
     const emu::Recording& recording = host->viewer()->timeline().recording();
     // The header describes the cars present where the viewer stands: let the viewer run
-    // until the match's cars have all arrived.
+    // until the match's cars have all arrived (a bounded wait: they may never all stand at once).
     std::size_t mostCars = 0;
     for (const emu::RecordedFrame& frame : recording.frames) mostCars = std::max(mostCars, frame.cars.size());
-    while (host->game()->cars.size() < mostCars) host->steps(1);
+    for (int i = 0; i < 100000 && host->game()->cars.size() < mostCars; ++i) host->steps(1);
 
     host->console("takeOver_resolution 10");
     host->console("takeOver_replaySave 1");

@@ -55,7 +55,7 @@ TEST_F(GuardTest, NoListedPluginLoadedLetsTheCaptureGoOnAndDoesNothingElse) {
 }
 
 TEST_F(GuardTest, AListedPluginLoadedOpensThePromptWhenAskingIsWanted) {
-    host->addStandInPlugin("rocketstats");
+    host->addStandInPlugin("kickoffclock");
     host->addStandInPlugin("floorgauge");
     EXPECT_FALSE(guard().CheckIncompatiblePlugins());
     EXPECT_THAT(host.pluginLog(), ElementsAre("found incompatiable plugin", "does ask for disable"));

@@ -10,7 +10,7 @@
 namespace {
 
 // The match actor's channel.
-constexpr std::uint32_t kMatch = 7;
+constexpr std::uint32_t MatchChannel = 7;
 
 using emu::test::MatchArchetype;
 using emu::test::SyntheticMatch;
@@ -21,8 +21,8 @@ TEST(NetworkStreamFindings, ACountdownAtAFrameTimeBeyondAnyIntIsOver) {
     for (const float late : {4.1e20f, 3.0e9f}) {
         SyntheticMatch match;
         match.beginFrame(10.0f);
-        match.create(kMatch, MatchArchetype);
-        match.beginUpdate(kMatch);
+        match.create(MatchChannel, MatchArchetype);
+        match.beginUpdate(MatchChannel);
         match.intValue(emu::test::match::Bound, emu::test::match::StateTime, 3);
         match.endUpdate();
         match.endFrame();

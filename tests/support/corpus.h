@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,36 @@ inline std::vector<ListedReplay> ListedGoodReplays() {
     std::erase_if(good, [](const ListedReplay& file) { return IsDamagedCopy(file.name); });
     return good;
 }
+
+// Facts real files keep in the main but not always: a player may move to the other team or share a
+// name with one of the other team, a touch is only inferred, an old file sends the ball's position
+// only now and then. One case in ten may disagree, and one more in a folder of few cases; a decoding
+// fault makes most of them disagree.
+inline bool HoldsForMost(int holding, int cases) { return cases - holding <= cases / 10 + 1; }
+
+// The header's players who drove, over a folder, against the teams their names drove on.
+struct HeaderTeamTally {
+    int drivers = 0;
+    std::vector<std::string> elsewhere;  // "file: name" of those who drove only on the other team
+
+    // `teamsOfName`: the teams each owner name drove on. A player who drove none (a referee, a
+    // spectator, one who joined too late to spawn) is not counted.
+    void add(const std::string& file, const std::string& name, int team,
+             const std::map<std::string, std::set<int>>& teamsOfName) {
+        const auto drove = teamsOfName.find(name);
+        if (drove == teamsOfName.end()) return;
+        ++drivers;
+        if (!drove->second.contains(team)) elsewhere.push_back(file + ": " + name);
+    }
+    bool holdsForMost() const { return HoldsForMost(drivers - static_cast<int>(elsewhere.size()), drivers); }
+    // For a failure message: how many and who.
+    std::string disagreement() const {
+        std::string told = std::to_string(elsewhere.size()) + " of " + std::to_string(drivers) +
+                           " drove only on the other team:";
+        for (const std::string& driver : elsewhere) told += "\n  " + driver;
+        return told;
+    }
+};
 
 }  // namespace seatswap::test
 

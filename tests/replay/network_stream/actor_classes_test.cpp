@@ -111,9 +111,9 @@ TEST(ActorClasses, StreamIdBoundComesFromTheLargestInheritedId) {
     EXPECT_EQ(team.streamIdBound, 65u);
     EXPECT_EQ(team.attributes[0].role, AttributeRole::TeamScore);
     EXPECT_EQ(team.attributes[64].role, AttributeRole::TeamScore);
-    EXPECT_EQ(team.attributes[30].object, emu::AttributeSlot::kMissing);
+    EXPECT_EQ(team.attributes[30].object, emu::AttributeSlot::Missing);
 
-    input.netCache.back().attributes[0].streamId = emu::kMaxStreamIds;
+    input.netCache.back().attributes[0].streamId = emu::MaxStreamIds;
     ActorClasses wide(input, version);
     EXPECT_THROW(wide.classOf(Team0Archetype), StreamError);
 }

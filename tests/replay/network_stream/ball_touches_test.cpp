@@ -14,7 +14,7 @@ using emu::BallTouchSample;
 using emu::CarState;
 using emu::DecodedPlayer;
 
-constexpr float kFrame = 1.0f / 30;
+constexpr float FrameSeconds = 1.0f / 30;
 
 // Two players, blue (0) and orange (1), whose cars the scenarios move around the ball.
 class BallTouches : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
         ball.hitTeam = hitTeam;
         std::vector<BallTouchSample> balls{ball};
         touches_.onFrame(time_, cars_, balls, players_);
-        time_ += kFrame;
+        time_ += FrameSeconds;
     }
     void wait(float seconds) { time_ += seconds; }
 
@@ -71,8 +71,8 @@ TEST_F(BallTouches, BounceWithNoCarNearCreditsNobody) {
 TEST_F(BallTouches, FreeFlightIsNoTouchEvenBesideACar) {
     placeCar(0, 0, 150, 300);
     frame(0, 0, 400, {0, 0, 0});
-    frame(0, 0, 399, {0, 0, -650 * kFrame});
-    frame(0, 0, 398, {0, 0, -2 * 650 * kFrame});
+    frame(0, 0, 399, {0, 0, -650 * FrameSeconds});
+    frame(0, 0, 398, {0, 0, -2 * 650 * FrameSeconds});
     EXPECT_EQ(touchesOf(0), 0);
 }
 

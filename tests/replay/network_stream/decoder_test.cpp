@@ -19,27 +19,28 @@ using namespace emu::test;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr std::uint32_t kTeam0 = 1, kTeam1 = 2, kPlayer = 3, kCar = 4, kBoost = 5, kBall = 6, kMatch = 7;
+constexpr std::uint32_t Team0Channel = 1, Team1Channel = 2, PlayerChannel = 3, CarChannel = 4, BoostChannel = 5,
+                        BallChannel = 6, MatchChannel = 7;
 
 // Team 0, a player "Octane" on it, their car with its boost component, and the ball.
 void CreateKickoff(SyntheticMatch& match) {
-    match.create(kTeam0, Team0Archetype);
-    match.create(kTeam1, Team1Archetype);
-    match.create(kPlayer, PlayerArchetype);
-    match.beginUpdate(kPlayer);
+    match.create(Team0Channel, Team0Archetype);
+    match.create(Team1Channel, Team1Archetype);
+    match.create(PlayerChannel, PlayerArchetype);
+    match.beginUpdate(PlayerChannel);
     match.text(player::Bound, player::Name, "Octane");
-    match.link(player::Bound, player::Team, kTeam0);
+    match.link(player::Bound, player::Team, Team0Channel);
     match.endUpdate();
-    match.create(kCar, CarArchetype, -2048, -2560, 17);
-    match.beginUpdate(kCar);
-    match.link(car::Bound, car::Player, kPlayer);
+    match.create(CarChannel, CarArchetype, -2048, -2560, 17);
+    match.beginUpdate(CarChannel);
+    match.link(car::Bound, car::Player, PlayerChannel);
     match.endUpdate();
-    match.create(kBoost, BoostArchetype);
-    match.beginUpdate(kBoost);
-    match.link(boost::Bound, boost::Vehicle, kCar);
+    match.create(BoostChannel, BoostArchetype);
+    match.beginUpdate(BoostChannel);
+    match.link(boost::Bound, boost::Vehicle, CarChannel);
     match.byteValue(boost::Bound, boost::Amount, 85);
     match.endUpdate();
-    match.create(kBall, BallArchetype, 0, 0, 93);
+    match.create(BallChannel, BallArchetype, 0, 0, 93);
 }
 
 const emu::CarState& OnlyCar(const DecodedReplay& replay, std::size_t frame) {
@@ -81,7 +82,7 @@ TEST(NetworkStreamDecoder, DriverInputsAndRigidBodyLandOnTheCar) {
     CreateKickoff(match);
     match.endFrame();
     match.beginFrame(2);
-    match.beginUpdate(kCar);
+    match.beginUpdate(CarChannel);
     RigidBody body;
     body.location[0] = 123456;  // 1234.56 units
     body.location[1] = -98765;
@@ -126,8 +127,8 @@ TEST_P(RigidBodyEras, ScalesBodyByNetVersion) {
     const EraCase era = GetParam();
     SyntheticMatch match(era.licensee, era.net);
     match.beginFrame(1);
-    match.create(kCar, CarArchetype);
-    match.beginUpdate(kCar);
+    match.create(CarChannel, CarArchetype);
+    match.beginUpdate(CarChannel);
     RigidBody body;
     body.location[2] = era.sentLocation;
     body.velocity[1] = era.sentVelocity;
@@ -171,8 +172,8 @@ TEST_P(QuaternionRotations, BecomeRotatorUnits) {
     const QuaternionCase rotation = GetParam();
     SyntheticMatch match;
     match.beginFrame(1);
-    match.create(kCar, CarArchetype);
-    match.beginUpdate(kCar);
+    match.create(CarChannel, CarArchetype);
+    match.beginUpdate(CarChannel);
     RigidBody body;
     std::copy(std::begin(rotation.quaternion), std::end(rotation.quaternion), body.quaternion);
     match.rigidBody(car::Bound, body);
@@ -197,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Turns, QuaternionRotations,
 TEST(NetworkStreamDecoder, SleepingBodyHasNoVelocity) {
     SyntheticMatch match;
     match.beginFrame(1);
-    match.create(kBall, BallArchetype);
-    match.beginUpdate(kBall);
+    match.create(BallChannel, BallArchetype);
+    match.beginUpdate(BallChannel);
     RigidBody body;
     body.sleeping = true;
     body.location[2] = 9300;
@@ -219,21 +220,21 @@ TEST(NetworkStreamDecoder, ScoresClockAndCountdownComeFromTeamsAndMatch) {
     SyntheticMatch match;
     match.beginFrame(1);
     CreateKickoff(match);
-    match.create(kMatch, MatchArchetype);
-    match.beginUpdate(kMatch);
+    match.create(MatchChannel, MatchArchetype);
+    match.beginUpdate(MatchChannel);
     match.intValue(match::Bound, match::SecondsRemaining, 300);
     match.intValue(match::Bound, match::Countdown, 3);
     match.endUpdate();
-    match.beginUpdate(kTeam1);
+    match.beginUpdate(Team1Channel);
     match.intValue(team::Bound, team::Score, 2);
     match.endUpdate();
     match.endFrame();
     match.beginFrame(2);
-    match.beginUpdate(kMatch);
+    match.beginUpdate(MatchChannel);
     match.intValue(match::Bound, match::Countdown, 2);
     match.intValue(match::Bound, match::SecondsRemaining, 299);
     match.endUpdate();
-    match.beginUpdate(kTeam0);
+    match.beginUpdate(Team0Channel);
     match.intValue(team::Bound, team::Score, 1);
     match.endUpdate();
     match.endFrame();
@@ -258,13 +259,13 @@ TEST(NetworkStreamDecoder, CountdownIsCountedFromItsStartWhenNotSent) {
     for (float time : times) {
         match.beginFrame(time);
         if (time == 10.0f) {
-            match.create(kMatch, MatchArchetype);
-            match.beginUpdate(kMatch);
+            match.create(MatchChannel, MatchArchetype);
+            match.beginUpdate(MatchChannel);
             match.intValue(match::Bound, match::StateTime, 3);
             match.endUpdate();
         }
         if (time == 13.0f) {
-            match.beginUpdate(kMatch);
+            match.beginUpdate(MatchChannel);
             match.intValue(match::Bound, match::StateTime, 0);
             match.endUpdate();
         }
@@ -284,12 +285,12 @@ TEST(NetworkStreamDecoder, KeyframeRecreationKeepsTheCarAndItsState) {
     SyntheticMatch match;
     match.beginFrame(1);
     CreateKickoff(match);
-    match.beginUpdate(kCar);
+    match.beginUpdate(CarChannel);
     match.byteValue(car::Bound, car::Throttle, 200);
     match.endUpdate();
     match.endFrame();
     match.beginFrame(2);  // a keyframe creates every live actor again
-    match.create(kCar, CarArchetype, 5, 5, 5);
+    match.create(CarChannel, CarArchetype, 5, 5, 5);
     match.endFrame();
     const DecodedReplay replay = DecodeNetworkStream(match.input());
 
@@ -307,12 +308,12 @@ TEST(NetworkStreamDecoder, DemolishedCarLeavesAndItsReplacementIsAnotherActor) {
     CreateKickoff(match);
     match.endFrame();
     match.beginFrame(2);
-    match.remove(kCar);
+    match.remove(CarChannel);
     match.endFrame();
     match.beginFrame(3);
-    match.create(kCar, CarArchetype, 0, -4608, 17);  // the same channel, a new car
-    match.beginUpdate(kCar);
-    match.link(car::Bound, car::Player, kPlayer);
+    match.create(CarChannel, CarArchetype, 0, -4608, 17);  // the same channel, a new car
+    match.beginUpdate(CarChannel);
+    match.link(car::Bound, car::Player, PlayerChannel);
     match.endUpdate();
     match.endFrame();
     const DecodedReplay replay = DecodeNetworkStream(match.input());
@@ -336,7 +337,7 @@ TEST(NetworkStreamDecoder, LinksToActorsThatAreGoneOrEmptyMeanNoLink) {
     SyntheticMatch match;
     match.beginFrame(1);
     CreateKickoff(match);
-    match.remove(kPlayer);
+    match.remove(PlayerChannel);
     match.endFrame();
     match.beginFrame(2);
     match.create(8, PlayerArchetype);
@@ -344,7 +345,7 @@ TEST(NetworkStreamDecoder, LinksToActorsThatAreGoneOrEmptyMeanNoLink) {
     match.attribute(player::Bound, player::Team);
     match.raw().reference(true, -1);  // flag 1 with -1: no actor
     match.endUpdate();
-    match.beginUpdate(kCar);
+    match.beginUpdate(CarChannel);
     match.link(car::Bound, car::Player, 8);
     match.endUpdate();
     match.endFrame();
@@ -436,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"attribute without a known layout",
                    [](SyntheticMatch& m) {
                        m.beginFrame(6);
-                       m.create(kMatch, MatchArchetype);
-                       m.beginUpdate(kMatch);
+                       m.create(MatchChannel, MatchArchetype);
+                       m.beginUpdate(MatchChannel);
                        m.attribute(match::Bound, match::Undecodable);
                        m.endUpdate();
                        m.endFrame();
@@ -472,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"player name longer than the limit",
                    [](SyntheticMatch& m) {
                        m.beginFrame(6);
-                       m.beginUpdate(kPlayer);
+                       m.beginUpdate(PlayerChannel);
                        m.attribute(player::Bound, player::Name);
                        m.raw().i32(5000);
                        m.endFrame();
@@ -481,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"player name of length -2^31",
                    [](SyntheticMatch& m) {
                        m.beginFrame(6);
-                       m.beginUpdate(kPlayer);
+                       m.beginUpdate(PlayerChannel);
                        m.attribute(player::Bound, player::Name);
                        m.raw().i32(std::numeric_limits<std::int32_t>::min());
                        m.endFrame();
@@ -490,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"player name longer than the stream left",
                    [](SyntheticMatch& m) {
                        m.beginFrame(6);
-                       m.beginUpdate(kPlayer);
+                       m.beginUpdate(PlayerChannel);
                        m.attribute(player::Bound, player::Name);
                        m.raw().i32(1000);
                    },

@@ -100,7 +100,7 @@ void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.what; }
 class SkippedValues : public ::testing::TestWithParam<SkipCase> {};
 
 // The objects list a product value can name.
-const std::vector<ProductAttribute> kProducts = {ProductAttribute::None, ProductAttribute::UserColor,
+const std::vector<ProductAttribute> Products = {ProductAttribute::None, ProductAttribute::UserColor,
                                                  ProductAttribute::Painted, ProductAttribute::TitleId,
                                                  ProductAttribute::SpecialEdition};
 
@@ -112,7 +112,7 @@ TEST_P(SkippedValues, EndExactlyWhereTheValueEnds) {
     const std::uint64_t valueBits = writer.bitCount();
     writer.bits(32, 0xFEEDFACE);
     BitReader reader(writer.bytes());
-    emu::SkipValue(reader, c.encoding, emu::ValueContext{version, kProducts});
+    emu::SkipValue(reader, c.encoding, emu::ValueContext{version, Products});
     EXPECT_EQ(reader.position(), valueBits) << c.what;
     EXPECT_EQ(reader.bits(32), 0xFEEDFACEu) << c.what;
 }
@@ -266,7 +266,7 @@ TEST(SkippedValues, GameServerIdIsTextFromItsBuild) {
     StreamWriter writer;
     writer.latin1Text("server-1");
     BitReader reader(writer.bytes());
-    emu::SkipValue(reader, Encoding::GameServerId, emu::ValueContext{newer, kProducts});
+    emu::SkipValue(reader, Encoding::GameServerId, emu::ValueContext{newer, Products});
     EXPECT_EQ(reader.position(), writer.bitCount());
 }
 
@@ -287,7 +287,7 @@ TEST_P(UnreadableValues, AreErrors) {
     writer.bits(64, 0);
     BitReader reader(writer.bytes());
     try {
-        emu::SkipValue(reader, c.encoding, emu::ValueContext{VersionOf(32, 10), kProducts});
+        emu::SkipValue(reader, c.encoding, emu::ValueContext{VersionOf(32, 10), Products});
         ADD_FAILURE() << "no error: " << c.what;
     } catch (const StreamError& error) {
         EXPECT_THAT(error.what(), HasSubstr(c.error)) << c.what;

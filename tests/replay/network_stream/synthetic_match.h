@@ -30,12 +30,12 @@ using RigidBody = emu::SentRigidBody;
 
 class SyntheticMatch : public emu::MatchStreamWriter {
 public:
-    static constexpr std::int32_t kMaxChannels = 1023;
+    static constexpr std::int32_t MaxChannels = 1023;
 
     // Net version 10 unless a test needs an older layout.
     explicit SyntheticMatch(std::uint32_t licenseeVersion = 32, std::uint32_t netVersion = 10)
         : MatchStreamWriter(emu::StreamVersions{.engine = 868, .licensee = licenseeVersion, .net = netVersion,
-                                                .matchType = "Online", .maxChannels = kMaxChannels}) {}
+                                                .matchType = "Online", .maxChannels = MaxChannels}) {}
 
     NetworkStreamInput input() const {
         NetworkStreamInput in = MatchStreamWriter::input();
