@@ -33,8 +33,9 @@ using emu::CarState;
 using emu::DecodedPlayer;
 using emu::FrameState;
 
-// The viewer plays a decoded replay on this body: the file's loadouts are not decoded.
-constexpr std::int32_t FileCarBody = 23;
+// The file's loadouts are not decoded, so every bot of a conversion from the file gets the game's
+// default body.
+constexpr std::int32_t DefaultCarBody = 23;
 
 // A header car: one driver, known by owner name and team, whatever car actors carry them.
 struct HeaderCar {
@@ -286,7 +287,7 @@ bool Seatswap::CaptureFromFile() {
     carTeams.clear();
     for (const HeaderCar& car : drivers.header) {
         carNames.push_back(car.name);
-        carBodies.push_back(FileCarBody);
+        carBodies.push_back(DefaultCarBody);
         carTeams.push_back(car.team & 0xFF);
     }
     if (facts.mapName) mapName = *facts.mapName;
