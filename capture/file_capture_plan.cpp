@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capture/frames.h"
+
 namespace {
 
 constexpr double PhysicsStepSeconds = 1.0 / 120;
@@ -17,9 +19,6 @@ constexpr float FastForwardSpeed = 500000;
 // A frame counts as reached this close to its time, as in the viewer: float times never hold one back a step.
 constexpr double ReachMargin = 1e-4;
 
-// Two hours of replay at 120 steps a second: a longer one is a damaged file, not a match.
-constexpr double MaxSteps = 2 * 3600 * 120;
-
 }  // namespace
 
 double ViewerSecondsPerStep(float speed) {
@@ -28,7 +27,7 @@ double ViewerSecondsPerStep(float speed) {
 }
 
 std::optional<std::string> StepsBeyondLimit(double replaySeconds, double secondsPerStep) {
-    if (!(replaySeconds / secondsPerStep < MaxSteps)) return "its frames span more than two hours";
+    if (!(replaySeconds / secondsPerStep < MostCaptureSteps)) return "its frames span more than two hours";
     return std::nullopt;
 }
 
