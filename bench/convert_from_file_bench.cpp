@@ -86,6 +86,7 @@ void ConvertFromFile(benchmark::State& state, const ConversionInput& input, floa
     host->console("takeOver_resolution " + std::to_string(resolution));
     Seatswap& plugin = host.seatswap();
     plugin.replayFilePath = file.string();
+    plugin.replayFileExported = true;
     const auto fileBytes = static_cast<double>(std::filesystem::file_size(file));
 
     auto releaseStore = [&plugin] {

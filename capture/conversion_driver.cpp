@@ -111,6 +111,12 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
         variable.setValue(0);
         return;
     }
+    // The match the plugin opened would cut this capture off as it starts: one at a time.
+    if (matchOpening) {
+        Log("no capture while a match is opening: ask again once it has started");
+        variable.setValue(0);
+        return;
+    }
     if (!guard.CheckIncompatiblePlugins()) return;
 
     ReplayWrapper shown = game->GetGameEventAsReplay().GetReplay();
@@ -217,7 +223,11 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     const std::int32_t lastFrame = replay.GetCurrentReplayFrame();
     const bool complete = lastFrame >= replayFrameCount - 1 ||
                           (!keyframes.empty() && keyframeWindowCursor >= static_cast<std::int32_t>(keyframes.size()));
-    if (complete) FinishCapture(replay);
+    // A frame time far beyond the others keeps the last frame out of reach for ever: the capture ends all the same.
+    const bool atLimit = captureCount >= MostCaptureSteps;
+    if (atLimit && !complete)
+        Log("the capture ends at " + std::to_string(captureCount) + " steps: the replay runs on beyond any match");
+    if (complete || atLimit) FinishCapture(replay);
 }
 
 void Seatswap::FinishCapture(ReplayServerWrapper replay) {

@@ -233,11 +233,13 @@ private:
 
 bool Seatswap::CaptureFromFile() {
     const auto started = std::chrono::steady_clock::now();
-    const replay_file::ReplayRead read = replay_file::ReadReplayFile(replayFilePath);
     auto fallBack = [this](const std::string& why) {
         Log("can't convert from the replay file (" + Garage::OneLine(why) + "), capturing from the replay viewer instead");
         return false;
     };
+    // A file this capture's export did not write is another replay's, or none.
+    if (!replayFileExported) return fallBack("the replay was not exported");
+    const replay_file::ReplayRead read = replay_file::ReadReplayFile(replayFilePath);
     if (!read.ok()) return fallBack(read.error);
     const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
 

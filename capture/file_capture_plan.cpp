@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capture/frames.h"
 #include "replay/viewing/viewer_time.h"
 
 namespace {
@@ -12,13 +13,11 @@ using emu::ReplaySecondsPerStep;
 // What the viewer capture sets between keyframe windows.
 constexpr float FastForwardSpeed = 500000;
 
-// Two hours of replay at 120 steps a second: a longer one is a damaged file, not a match.
-constexpr double MaxSteps = 2 * 3600 * 120;
 
 }  // namespace
 
 std::optional<std::string> StepsBeyondLimit(double replaySeconds, double secondsPerStep) {
-    if (!(replaySeconds / secondsPerStep < MaxSteps)) return "its frames span more than two hours";
+    if (!(replaySeconds / secondsPerStep < MostCaptureSteps)) return "its frames span more than two hours";
     return std::nullopt;
 }
 

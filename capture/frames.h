@@ -10,6 +10,10 @@
 // before the last and no skip lands beyond that.
 inline constexpr std::int32_t LookAhead = 8;
 
+// The most steps a capture holds: two hours of replay at 120 steps a second. A replay longer than
+// that is a damaged file, not a match, and its capture ends there whatever its frame times say.
+inline constexpr std::int32_t MostCaptureSteps = 2 * 3600 * 120;
+
 struct CarFrame {
     Vector location;
     Vector velocity;

@@ -19,10 +19,19 @@ void Seatswap::OneTimeSaves() {
     playlistId = replay.GetPlaylist().GetPlaylistId();
     replayFilePath = HostFolderText(GameWrapper::GetGaragePath()) + "/data/seatswap/current.replay";
     Log("temporary replay saved to: " + Garage::OneLine(replayFilePath));
-    // A file left by an earlier capture would be read as this replay's if the export fails.
+    // Only a file this export wrote is read: one left by an earlier capture would pass for this
+    // replay. The export says nothing of its outcome, so the old file goes first, and a file there
+    // afterwards is this export's.
+    replayFileExported = false;
     std::error_code ignored;
-    if (!std::filesystem::is_directory(replayFilePath, ignored)) std::filesystem::remove(replayFilePath, ignored);
-    replay.GetReplay().ExportReplay(replayFilePath);
+    std::error_code removal;
+    if (!std::filesystem::is_directory(replayFilePath, ignored)) std::filesystem::remove(replayFilePath, removal);
+    if (std::filesystem::is_regular_file(replayFilePath, ignored)) {
+        Log("the replay is not exported: the earlier export cannot be removed (" + removal.message() + ")");
+    } else {
+        replay.GetReplay().ExportReplay(replayFilePath);
+        replayFileExported = std::filesystem::is_regular_file(replayFilePath, ignored);
+    }
     ReadKeyframes();
     replayFps = replay.GetReplayFPS();
     for (std::int32_t i = 0; i < carCount; ++i) {
@@ -39,11 +48,9 @@ void Seatswap::ReadKeyframes() {
     keyframeCaptureIndices.clear();
     keyframeWindowCursor = 0;
     nextKeyframeCursor = 0;
-    // No file here (the export failed and none was left by an earlier one): no keyframes.
-    // A folder opens as an empty stream here: it is no file either.
-    std::error_code ignored;
+    // No file of this export (it failed, or a folder stands there): no keyframes.
     std::ifstream file;
-    if (!std::filesystem::is_directory(replayFilePath, ignored)) file.open(replayFilePath, std::ios::binary);
+    if (replayFileExported) file.open(replayFilePath, std::ios::binary);
     if (!file.is_open()) {
         Log("can't find temp file");
         return;

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr float BotSpawnDelay = 3.0f;
+// How long an open command may keep the match loading before the plugin no longer waits on it.
+constexpr float MatchLoadingLimit = 10.0f;
 
 const char* GameModeOfPlaylist(std::int32_t playlistId) {
     switch (playlistId) {
@@ -52,6 +54,15 @@ void Seatswap::StartPrivateMatch(std::string /*oldValue*/, CVarWrapper variable)
             cvars->executeCommand("unreal_command 'open " + mapName + "?Game=TAGame.GameInfo_" + gameModeName +
                                       "_TA?Offline?Gametags=noDemolish,UnlimitedTime" + extraGametags + "'",
                                   true);
+            // Until the match starts it would cut a capture in the viewer off (ReplaySave refuses one);
+            // a match the game never starts holds nothing up for long.
+            matchOpening = true;
+            const std::int32_t opening = ++matchOpenings;
+            game->SetTimeout(
+                [this, opening](GameWrapper*) {
+                    if (opening == matchOpenings) matchOpening = false;
+                },
+                MatchLoadingLimit);
         } else {
             Log("private match not opened: the map name holds characters a map name cannot have: " +
                 Garage::OneLine(mapName));
@@ -81,6 +92,7 @@ void Seatswap::OpenReplay(std::string /*oldValue*/, CVarWrapper variable) {
 }
 
 void Seatswap::JoinedFreeplay(std::string /*eventName*/) {
+    matchOpening = false;
     game->SetTimeout([this](GameWrapper*) { cvars->executeCommand(SetLine(BotSpawnVariable, "1"), true); }, BotSpawnDelay);
     // Only the first game start after the hook schedules bots.
     game->UnhookEvent(GameStartEvent);

@@ -112,6 +112,7 @@ public:
     std::vector<std::int32_t> keyframes;
     std::vector<std::int32_t> keyframeCaptureIndices;
     std::string replayFilePath;
+    bool replayFileExported = false;  // the file at replayFilePath is this capture's export
     std::int32_t carCount = 0;
     std::vector<std::string> carNames;
     std::vector<std::int32_t> carBodies;
@@ -120,6 +121,8 @@ public:
     std::string gameModeName;
     std::string mapName;
     std::string extraGametags;
+    bool matchOpening = false;        // an open command sent, its match not started yet
+    std::int32_t matchOpenings = 0;  // open commands sent, to tell a stale loading limit from the last one's
     std::vector<std::int32_t> carTeams;
     std::int32_t keyframeWindowCursor = 0;
     std::int32_t nextKeyframeCursor = 0;

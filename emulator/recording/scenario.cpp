@@ -1,10 +1,12 @@
 #include "emulator/recording/scenario.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -227,6 +229,15 @@ Scenario parseScenario(std::string_view text) {
 }
 
 Scenario loadScenario(const std::filesystem::path& file) {
+    // A device or a pipe has no end to read to; a scenario is a few lines of JSON.
+    constexpr std::uintmax_t LargestScenarioBytes = 16 << 20;
+    std::error_code failed;
+    const auto status = std::filesystem::status(file, failed);
+    if (std::filesystem::is_directory(status)) throw ScenarioError("a folder, not a scenario file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ScenarioError("not a regular file");
+    if (std::filesystem::exists(status) && std::filesystem::file_size(file, failed) > LargestScenarioBytes && !failed)
+        throw ScenarioError("larger than any scenario (" + std::to_string(LargestScenarioBytes) + " bytes)");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ScenarioError("cannot open scenario file " + file.string());
     std::ostringstream text;

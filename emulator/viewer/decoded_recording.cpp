@@ -69,6 +69,12 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
         frame.roundCountdown = state.roundCountdown;
         recording.frames.push_back(std::move(frame));
     }
+    // One frame time far beyond the others (or a first one far before) would stretch the replay
+    // past any end the viewer or a capture could reach.
+    if (!(recording.frames.back().time <= LongestPlayedSeconds)) {
+        reason = "its frame times span more than two hours";
+        return std::nullopt;
+    }
     return recording;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "emulator/recording/recording_generator.h"
@@ -125,13 +123,9 @@ Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint
 }
 
 std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the file";
-        return std::nullopt;
-    }
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                   std::istreambuf_iterator<char>());
+    auto fileBytes = replay_file::ReadReplayFileBytes(file, error);
+    if (!fileBytes) return std::nullopt;
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*fileBytes));
     if (!replay_file::BeginsLikeAReplay(*bytes)) {
         error = file.string() + ": not a replay file";
         return std::nullopt;

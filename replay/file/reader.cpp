@@ -336,27 +336,62 @@ ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view file
     return ReplayRead{std::move(replay), problems.empty() ? std::string() : Describe(fileName, problems)};
 }
 
-ReplayRead ReadReplayFile(const std::filesystem::path& path) {
+std::optional<std::vector<std::uint8_t>> ReadReplayFileBytes(const std::filesystem::path& path, std::string& error) {
     const std::string name = path.string();
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return ReplayRead{std::nullopt, name + ": no such file"};
-    if (!std::filesystem::is_regular_file(status)) return ReplayRead{std::nullopt, name + ": not a regular file"};
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return ReplayRead{std::nullopt, name + ": cannot read its size (" + error.message() + ")"};
+    std::error_code failed;
+    const auto status = std::filesystem::status(path, failed);
+    if (!std::filesystem::exists(status)) {
+        error = name + ": no such file";
+        return std::nullopt;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = name + ": a folder, not a replay file";
+        return std::nullopt;
+    }
+    // A device or a pipe has no end to read to.
+    if (!std::filesystem::is_regular_file(status)) {
+        error = name + ": not a regular file";
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, failed);
+    if (failed) {
+        error = name + ": cannot read its size (" + failed.message() + ")";
+        return std::nullopt;
+    }
+    if (size > LargestReplayFileBytes) {
+        error = name + ": " + std::to_string(size) + " bytes, more than any replay file (" +
+                std::to_string(LargestReplayFileBytes) + ")";
+        return std::nullopt;
+    }
 
     std::ifstream in(path, std::ios::binary);
-    if (!in) return ReplayRead{std::nullopt, name + ": cannot open (" + std::strerror(errno) + ")"};
+    if (!in) {
+        error = name + ": cannot open (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes;
     try {
         bytes.resize(size);
     } catch (const std::bad_alloc&) {
-        return ReplayRead{std::nullopt, name + ": out of memory for its " + std::to_string(size) + " bytes"};
+        error = name + ": out of memory for its " + std::to_string(size) + " bytes";
+        return std::nullopt;
     }
+    // No more than the size it had when opened, whatever is added while it is read.
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) return ReplayRead{std::nullopt, name + ": cannot read"};
-    ReplayRead read = ReadReplay(bytes, name);
-    if (!read.replay && !BeginsLikeAReplay(bytes)) read.error = name + ": not a replay file";
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+        error = name + ": cannot read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+ReplayRead ReadReplayFile(const std::filesystem::path& path) {
+    std::string error;
+    const auto bytes = ReadReplayFileBytes(path, error);
+    if (!bytes) return ReplayRead{std::nullopt, error};
+    const std::string name = path.string();
+    ReplayRead read = ReadReplay(*bytes, name);
+    if (!read.replay && !BeginsLikeAReplay(*bytes)) read.error = name + ": not a replay file";
     return read;
 }
 

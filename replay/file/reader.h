@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "replay/file/replay_file.h"
 
@@ -30,6 +31,13 @@ ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view file
 // replay's class name. A file that does not is named for what it is, not for the first field that
 // fails to parse.
 bool BeginsLikeAReplay(std::span<const std::uint8_t> bytes);
+
+// The largest file read as a replay: a few times the longest match's. A larger one, or anything
+// that is no regular file (a folder, a device, a pipe), is refused before a byte is read.
+inline constexpr std::uintmax_t LargestReplayFileBytes = std::uintmax_t{1} << 30;
+
+// The bytes of the file at `path`; nothing, with one line naming the file and the problem in `error`.
+std::optional<std::vector<std::uint8_t>> ReadReplayFileBytes(const std::filesystem::path& path, std::string& error);
 
 // The file at `path`, named in errors as the path was given; one that cannot be read and does not
 // begin like a replay is "not a replay file".

@@ -5,6 +5,9 @@
 
 namespace emu {
 
+// Frames that span longer than this, played, are a damaged file's: no match lasts two hours.
+inline constexpr double LongestPlayedSeconds = 2 * 3600;
+
 class FrameClock {
 public:
     // The played time of the next frame, recorded at `recorded` seconds.

@@ -343,7 +343,7 @@ TEST(GarageEmuConsoleTest, AMistakeTheHostReportsIsToldOnce) {
         const std::string told = after(typed);
         EXPECT_EQ(LineCount(told), 2) << told;
     }
-    EXPECT_THAT(after("open-replay nothere.replay"), HasSubstr("  error: nothere.replay: cannot open the file"));
+    EXPECT_THAT(after("open-replay nothere.replay"), HasSubstr("  error: nothere.replay: no such file"));
     EXPECT_THAT(after("expect cars 9"), HasSubstr("  failed: expected 9 cars; found 4"));
 }
 

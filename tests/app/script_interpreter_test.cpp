@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -406,6 +407,32 @@ TEST_F(ScriptTest, APassingScriptCountsItsLinesAndExpectations) {
     EXPECT_TRUE(outcome.passed) << outcome.failure;
     EXPECT_EQ(outcome.linesRun, 4);
     EXPECT_EQ(outcome.expectationsHeld, 2);
+}
+
+// Bytes no editor shows: a byte-order mark before line 1 is skipped; a NUL or an escape sequence
+// in a failing line is shown escaped, the whole message on one line.
+TEST_F(ScriptTest, BytesAScriptMayHoldUnseenNeitherBreakItNorReachTheTerminal) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;  // in the failure; empty: the script passes
+    };
+    const Case cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBFopen-default-replay\nexpect in-replay\n", ""},
+        {"a NUL byte", std::string("wait 1\nwi") + '\0' + "at 3\n",
+         "test.script line 2: wi\\x00at 3: unknown directive, command or variable \"wi\\x00at\""},
+        {"an escape sequence", "expect log \"\x1b]0;owned\x07\x1b[2J\"\n",
+         "test.script line 1: expect log \"\\x1b]0;owned\\x07\\x1b[2J\": expected a log line containing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto outcome = RunText(c.text);
+        EXPECT_EQ(outcome.passed, c.shown.empty()) << outcome.failure;
+        EXPECT_THAT(outcome.failure, HasSubstr(c.shown));
+        EXPECT_TRUE(std::none_of(outcome.failure.begin(), outcome.failure.end(),
+                                 [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f; }))
+            << "no control character reaches the terminal";
+    }
 }
 
 TEST_F(ScriptTest, HelpListsEveryDirectiveAndExpectation) {

@@ -8,9 +8,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <variant>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+#include "emulator/viewer/replay_sources.h"
 #include "tests/capture/replay_plan.h"
 #include "tests/support/seatswap_host.h"
 
@@ -298,6 +307,172 @@ TEST_F(NothingLostTest, AFolderAtTheExportPathIsNoFile) {
     host->console("takeOver_replaySave 1");
     EXPECT_THAT(host.pluginLog(), Contains("can't find temp file"));
     EXPECT_THAT(host.pluginLog(), Not(Contains("no more keyframes found")));
+}
+
+// A conversion from the file is over inside the command and its match loads a second later. A
+// conversion asked for within that second would be cut off by the match as it starts (bots of a
+// partial capture, no playback, no word): it is refused with one line, and the match that was
+// coming plays the capture it was opened for.
+TEST_F(NothingLostTest, AConversionAskedForWhileTheMatchOfTheLastOneLoadsIsRefusedWithOneLine) {
+    host->console("takeOver_convertFromFile 1");
+    host->openDefaultReplay();
+    host->console("takeOver_convert 1");
+    ASSERT_THAT(host.pluginLog(), Contains(HasSubstr("converted from the replay file: ")));
+    const std::int32_t converted = plugin().captureCount;
+    const std::vector<std::string> drivers = plugin().carNames;
+
+    OpenReplay(*host, TwoCars());
+    host->console("takeOver_convertFromFile 0");
+    host.forgetTranscript();
+    host->console("takeOver_convert 0");
+    host->console("takeOver_convert 1");
+    const auto log = host.pluginLog();
+    const auto refusals = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.starts_with("no capture while a match is opening");
+    });
+    EXPECT_EQ(refusals, 1);
+    EXPECT_FALSE(CaptureStarted());
+    EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
+
+    ASSERT_TRUE(StepUntil([this] { return Playing(); })) << "the match that was coming plays";
+    EXPECT_EQ(plugin().captureCount, converted);
+    EXPECT_EQ(plugin().carNames, drivers);
+    EXPECT_EQ(host->match()->cars.size(), drivers.size() + 1);
+
+    // Once the match has started, the next conversion is made as ever.
+    ExpectAConversionReachesAPlayback();
+}
+
+// Four seconds of two cars, one frame's time replaced.
+std::shared_ptr<emu::Recording> RecordingWithAFrameAt(std::size_t frame, float time) {
+    auto recording = std::make_shared<emu::Recording>();
+    recording->mapName = "Stadium_P";
+    recording->playlistId = 11;
+    recording->cars = {{"Ada", 23, 0}, {"Bram", 23, 1}};
+    for (int f = 0; f < 120; ++f) {
+        emu::RecordedFrame recorded;
+        recorded.time = static_cast<float>(f) / 30.0f;
+        for (int actor = 0; actor < 2; ++actor) recorded.cars.push_back(PlannedSample(actor, f));
+        recorded.ball = emu::RigidBodyState{};
+        recording->frames.push_back(std::move(recorded));
+    }
+    recording->frames[frame].time = time;
+    return recording;
+}
+
+// A frame time of 1e30 in a replay file (or a first frame at -1e30) stretched the replay without
+// end: the conversion from the file refused it and the viewer capture it fell back to never ended.
+// The viewer refuses such a stream, as it does one it cannot decode, and plays the file's facts.
+struct FrameTimeCase {
+    const char* what;
+    std::size_t frame;
+    float time;
+};
+
+TEST_F(NothingLostTest, AFrameTimeFarBeyondTheOthersNeitherStretchesTheViewerNorKeepsACaptureGoing) {
+    const FrameTimeCase cases[] = {
+        {"a last frame at 1e30", 119, 1e30f},
+        {"a first frame at -1e30", 0, -1e30f},
+        {"a last frame at 3 hours", 119, 3 * 3600.0f},
+    };
+    for (const FrameTimeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeatswapHost fresh;
+        ASSERT_TRUE(fresh.loadSeatswap());
+        const auto file = fresh.garage.path() / "odd-times.replay";
+        std::string error;
+        ASSERT_TRUE(emu::ComposedFileExporter(*RecordingWithAFrameAt(c.frame, c.time))(file, error)) << error;
+        ASSERT_TRUE(fresh->openReplayFile(file));
+        EXPECT_THAT(fresh->log(), Contains(HasSubstr("plays with generated motion: its frame times span more than two hours")));
+        EXPECT_LE(fresh->viewer()->timeline().recording().frames.back().time, 2 * 3600.0f);
+
+        fresh->console("takeOver_convertFromFile 1");
+        fresh->console("takeOver_replaySave 1");
+        EXPECT_GE(StepUntilCaptureEnds(*fresh, 120 * 120), 0) << "the capture ends with the replay";
+    }
+}
+
+// A viewer handed such a recording as it stands: the capture still ends, at its limit of steps.
+TEST_F(NothingLostTest, ACaptureOfAReplayWhoseEndIsOutOfReachEndsAtItsLimit) {
+    host->openRecording(RecordingWithAFrameAt(60, 1e30f), {});
+    host->console("takeOver_resolution 20");
+    host->console("takeOver_replaySave 1");
+    ASSERT_GE(StepUntilCaptureEnds(*host, MostCaptureSteps + 10), 0);
+    EXPECT_EQ(plugin().captureCount, MostCaptureSteps);
+    EXPECT_THAT(host.pluginLog(), Contains(HasSubstr("the capture ends at 864000 steps")));
+}
+
+// A folder nothing can be added to or removed from, whoever runs the test: its write permission
+// taken away, and its immutable flag set for root, whom permissions do not stop.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                  std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+#if defined(__linux__)
+        if (geteuid() == 0) immutable_ = SetImmutable(true);
+#endif
+    }
+    ~ReadOnlyFolder() {
+#if defined(__linux__)
+        if (immutable_) SetImmutable(false);
+#endif
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Whether nothing can be written in it here.
+    bool holds() const {
+        const auto probe = folder_ / "probe";
+        return !std::filesystem::exists(probe) && !std::ofstream(probe);
+    }
+
+private:
+#if defined(__linux__)
+    bool SetImmutable(bool on) {
+        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+    bool immutable_ = false;
+#endif
+    std::filesystem::path folder_;
+};
+
+// The data folder turned read-only while the export of another replay is still there: the old
+// file cannot be removed and the new export fails. Neither the keyframe read nor the conversion
+// from the file may take the old file for this replay's.
+TEST_F(NothingLostTest, AFailedExportOverAnEarlierOneReadsNothingOfTheEarlierReplay) {
+    host->console("takeOver_convertFromFile 1");
+    host->openDefaultReplay();
+    host->console("takeOver_replaySave 1");
+    ASSERT_THAT(host.pluginLog(), Contains(HasSubstr("converted from the replay file: ")));
+
+    const std::filesystem::path folder = host.garage.path() / "data" / "seatswap";
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder / "current.replay"));
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.holds()) GTEST_SKIP() << "this system lets files be added to a folder without write permission";
+
+    OpenReplay(*host, TwoCars("Stadium_P"));
+    host.forgetTranscript();
+    host->console("takeOver_replaySave 1");
+    const auto log = host.pluginLog();
+    EXPECT_THAT(log, Contains(HasSubstr("the earlier export cannot be removed")));
+    EXPECT_THAT(log, Contains("can't find temp file"));
+    EXPECT_THAT(log, Contains(HasSubstr("can't convert from the replay file (the replay was not exported)")));
+    EXPECT_THAT(log, Each(Not(HasSubstr("converted from the replay file:"))));
+    EXPECT_TRUE(plugin().keyframes.empty());
+    ASSERT_EQ(host->cvar("takeOver_replaySave"), "1") << "the viewer capture goes on";
+    ASSERT_GE(StepUntilCaptureEnds(*host), 0);
+    EXPECT_EQ(plugin().mapName, "Stadium_P");
+    EXPECT_EQ(plugin().carNames, (std::vector<std::string>{"Blue One", "Orange One"}));
 }
 
 }  // namespace

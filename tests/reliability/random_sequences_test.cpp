@@ -346,6 +346,7 @@ public:
     // The first check that failed, with the action it failed in; nothing when all held.
     std::optional<std::string> Run(std::uint64_t seed) {
         running = {seed, &actions_, 0};
+        seed_ = seed;
         if (!host_.loadSeatswap()) return "seatswap did not load";
         for (std::size_t i = 0; i < actions_.size() && !failure_; ++i) {
             running.at = i;
@@ -432,19 +433,29 @@ private:
         // To the viewer through the menus, as in the game: whatever runs sees the game left.
         host.leaveGame();
         StepOneByOne(1, [] { return false; });
+        // Every other sequence converts from the file, whatever it left set.
+        if (seed_ % 2 == 1) host.console("takeOver_convertFromFile 1");
         const ReplaySource& source = Replays().front();
         host.openRecording(source.recording, source.exporter);
         const std::size_t before = host.consoleState().transcript().size();
         host.console("takeOver_convert 1");
         // A conversion from the file ends inside the command; a viewer capture runs on.
-        const auto& transcript = host.consoleState().transcript();
-        const bool convertedFromFile =
-            std::any_of(transcript.begin() + static_cast<std::ptrdiff_t>(before), transcript.end(), [](const auto& entry) {
-                return entry.kind == emu::TranscriptEntry::Kind::Log &&
-                       entry.text.starts_with("converted from the replay file: ");
-            });
+        const bool convertedFromFile = LoggedSince(before, "converted from the replay file: ");
         if (host.cvar("takeOver_replaySave") != "1" && !convertedFromFile)
             return fail("takeOver_convert 1 in the replay viewer started no capture");
+        // Its match loads a second later. Another replay converted in the viewer meanwhile would be
+        // cut off by that match: the request is refused with a line, or is made and plays.
+        if (convertedFromFile) {
+            const ReplaySource& another = Replays()[1];
+            host.openRecording(another.recording, another.exporter);
+            host.console("takeOver_convertFromFile 0");
+            const std::size_t asked = host.consoleState().transcript().size();
+            host.console("takeOver_convert 0");
+            host.console("takeOver_convert 1");
+            if (host.cvar("takeOver_replaySave") != "1" && !LoggedSince(asked, "no capture while a match is opening"))
+                return fail("takeOver_convert 1 while the match of a conversion from the file loaded was neither "
+                            "made nor refused with a line");
+        }
         // The capture runs at the capture speed the sequence left, down to 0.01: the budget follows it.
         const double speed = std::max(static_cast<double>(emu::CvarFloat(host.cvar("takeOver_resolution"))), 0.01);
         const int captureSteps = static_cast<int>(120.0 * 8.0 / speed) + 1200;
@@ -458,6 +469,15 @@ private:
         host.console("takeOver_openReplay 1");
         StepOneByOne(1200, playing);
         if (!failure_ && !playing()) fail("takeOver_openReplay 1 with a capture in memory started no playback");
+    }
+
+    // Whether the plugin logged a line starting with `text` after `from` transcript entries.
+    bool LoggedSince(std::size_t from, const std::string& text) {
+        const auto& transcript = host_->consoleState().transcript();
+        return std::any_of(transcript.begin() + static_cast<std::ptrdiff_t>(from), transcript.end(),
+                           [&text](const emu::TranscriptEntry& entry) {
+                               return entry.kind == emu::TranscriptEntry::Kind::Log && entry.text.starts_with(text);
+                           });
     }
 
     // One step at a time, so timeouts and frames are checked as they happen.
@@ -480,6 +500,7 @@ private:
     const std::vector<Action>& actions_;
     SeatswapHost host_;
     std::size_t at_ = 0;
+    std::uint64_t seed_ = 0;
     std::optional<std::string> failure_;
 };
 

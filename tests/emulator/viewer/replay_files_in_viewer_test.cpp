@@ -9,6 +9,10 @@
 #include <map>
 #include <set>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "emulator/emulator.h"
 #include "emulator/viewer/replay_sources.h"
 #include "tests/emulator/viewer/viewer_host.h"
@@ -176,6 +180,36 @@ TEST_F(ViewerFilesTest, AnExportThatCannotBeWrittenLeavesOneErrorAndNoFile) {
     ASSERT_EQ(emulator.errors().size(), 1u);
     EXPECT_THAT(emulator.errors()[0], HasSubstr("cannot export the replay"));
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// What is no replay file is refused with one line naming it, before a byte is read: a device
+// that never ends (/dev/zero read for ever), a pipe no one writes (opening it waits for ever), a
+// folder (a raw library message that named nothing).
+TEST_F(ViewerFilesTest, WhatIsNoRegularFileIsRefusedWithOneLineNamingIt) {
+    struct Case {
+        std::filesystem::path file;
+        const char* problem;
+    };
+    std::vector<Case> cases = {{garage.path() / "a folder.replay", "a folder, not a replay file"},
+                               {garage.path() / "nothing here.replay", "no such file"}};
+    std::filesystem::create_directories(cases[0].file);
+#if !defined(_WIN32)
+    const auto pipe = garage.path() / "a pipe.replay";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    cases.push_back({pipe, "not a regular file"});
+    cases.push_back({"/dev/zero", "not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        emulator.consoleState().clearTranscript();
+        EXPECT_FALSE(emulator.openReplayFile(c.file));
+        EXPECT_THAT(emulator.errors(), testing::ElementsAre(c.file.string() + ": " + c.problem));
+    }
+#if !defined(_WIN32)
+    emulator.consoleState().clearTranscript();
+    EXPECT_FALSE(emulator.openScenarioFile("/dev/zero")) << "a scenario file alike";
+    EXPECT_THAT(emulator.errors(), testing::ElementsAre("/dev/zero: not a regular file"));
+#endif
 }
 
 }  // namespace

@@ -178,7 +178,8 @@ TEST(ReaderDamage, ASoundHandMadeFileReads) {
 
 TEST(ReaderDamage, MissingOrUnreadablePathsNameThePath) {
     EXPECT_EQ(ReadReplayFile("/nonexistent/x.replay").error, "/nonexistent/x.replay: no such file");
-    EXPECT_EQ(ReadReplayFile("/tmp").error, "/tmp: not a regular file");
+    EXPECT_EQ(ReadReplayFile("/tmp").error, "/tmp: a folder, not a replay file");
+    EXPECT_EQ(ReadReplayFile("/dev/zero").error, "/dev/zero: not a regular file");
 }
 
 }  // namespace
