@@ -17,6 +17,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::ve
     const auto isFlag = [&flags](std::string_view word) {
         return std::find(flags.begin(), flags.end(), word) != flags.end();
     };
+    const auto takesValue = [&optionsWithValue](std::string_view word) {
+        return std::find(optionsWithValue.begin(), optionsWithValue.end(), word) != optionsWithValue.end();
+    };
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -27,10 +30,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::ve
             if (!line.flags.insert(word).second) throw UsageError(word + " is given twice");
         } else if (equals != std::string::npos && isFlag(std::string_view(word).substr(0, equals))) {
             throw UsageError(word.substr(0, equals) + " takes no value");
-        } else if (std::find(optionsWithValue.begin(), optionsWithValue.end(), word) != optionsWithValue.end()) {
+        } else if (equals != std::string::npos && takesValue(std::string_view(word).substr(0, equals))) {
+            // --name=value, as most programs take it.
+            const std::string name = word.substr(0, equals);
+            if (equals + 1 == word.size()) throw UsageError(name + " needs a value");
+            if (line.options.contains(name)) throw UsageError(name + " is given twice");
+            line.options[name] = word.substr(equals + 1);
+        } else if (takesValue(word)) {
             // An option where the value should be means the value was left out.
-            const bool valueMissing = i + 1 >= args.size() || std::find(optionsWithValue.begin(), optionsWithValue.end(),
-                                                                         args[i + 1]) != optionsWithValue.end();
+            const bool valueMissing = i + 1 >= args.size() || takesValue(args[i + 1]) ||
+                                      (args[i + 1].find('=') != std::string::npos &&
+                                       takesValue(std::string_view(args[i + 1]).substr(0, args[i + 1].find('='))));
             if (valueMissing) throw UsageError(word + " needs a value");
             if (line.options.contains(word)) throw UsageError(word + " is given twice");
             line.options[word] = args[++i];

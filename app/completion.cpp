@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/script/expectations.h"
+#include "app/script/help.h"
 #include "app/script/interpreter.h"
 #include "app/script/script_line.h"
 
@@ -27,13 +28,7 @@ std::vector<std::string> KeyNames(emu::Emulator& emulator) {
 }
 
 std::vector<std::string> Candidates(emu::Emulator& emulator, const std::vector<std::string>& words) {
-    if (words.empty()) {
-        std::vector<std::string> names{"quit"};
-        for (const auto& d : script::Interpreter::directives()) names.push_back(FirstWordOf(d.usage));
-        for (const auto& name : emulator.consoleState().commandNames()) names.push_back(name);
-        for (const auto& name : VariableNames(emulator)) names.push_back(name);
-        return names;
-    }
+    if (words.empty()) return script::FirstWords(emulator);
     const std::string& first = words.front();
     if (first == "expect" && (words.size() == 1 || (words.size() == 2 && words[1] == "not"))) {
         std::vector<std::string> kinds;
@@ -42,8 +37,8 @@ std::vector<std::string> Candidates(emu::Emulator& emulator, const std::vector<s
     }
     if (first == "press" && words.size() == 1) return KeyNames(emulator);
     if (first == "help" && words.size() == 1) {
-        std::vector<std::string> names = VariableNames(emulator);
-        for (const auto& d : script::Interpreter::directives()) names.push_back(FirstWordOf(d.usage));
+        std::vector<std::string> names = script::FirstWords(emulator);
+        names.insert(names.end(), script::HelpTopics().begin(), script::HelpTopics().end());
         return names;
     }
     return VariableNames(emulator);
@@ -59,18 +54,20 @@ std::vector<std::string> CompletionsFor(emu::Emulator& emulator, const std::stri
     return {fitting.begin(), fitting.end()};
 }
 
-std::string CompleteLine(emu::Emulator& emulator, const std::string& line) {
+Completion CompleteTyped(emu::Emulator& emulator, const std::string& line) {
     const std::size_t start = line.find_last_of(" \t") == std::string::npos ? 0 : line.find_last_of(" \t") + 1;
     const std::string before = line.substr(0, start);
     const std::string word = line.substr(start);
     const std::vector<std::string> names = CompletionsFor(emulator, before, word);
-    if (names.empty()) return line;
-    if (names.size() == 1) return before + names.front() + " ";
+    if (names.empty()) return {line, {}};
+    if (names.size() == 1) return {before + names.front() + " ", {}};
     std::string common = names.front();
     for (const std::string& name : names)
         common.erase(static_cast<std::size_t>(std::mismatch(common.begin(), common.end(), name.begin(), name.end()).first -
                                               common.begin()));
-    return before + common;
+    return {before + common, names};
 }
+
+std::string CompleteLine(emu::Emulator& emulator, const std::string& line) { return CompleteTyped(emulator, line).line; }
 
 }  // namespace garage_emu

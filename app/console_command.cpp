@@ -19,9 +19,11 @@
 
 #include "app/command_line.h"
 #include "app/completion.h"
+#include "app/host_output.h"
 #include "app/host_session.h"
 #include "app/real_time.h"
 #include "app/script/interpreter.h"
+#include "app/script/script_words.h"
 #include "app/subcommands.h"
 #include "app/typed_line.h"
 #include "app/viewer_status.h"
@@ -39,8 +41,10 @@ struct ConsoleSession {
     RealTimePacer pacer;
     int lineNumber = 0;
     bool quit = false;
-    bool editing = false;  // readline owns the terminal line
-    double nextStatusAt = 0;
+    bool interactive = false;  // typed at a terminal: `wait` takes the wall clock's time
+    bool editing = false;      // readline owns the terminal line
+    ViewerStatusPacer status{false};
+    bool statusAbove = false;  // the last line printed above the prompt is the viewer's status
     std::string completedLine;  // the line before the word Tab completes
 };
 ConsoleSession* session = nullptr;
@@ -49,19 +53,50 @@ ConsoleSession* session = nullptr;
 volatile std::sig_atomic_t interrupted = 0;
 void OnInterrupt(int) { interrupted = 1; }
 
-// Runs one typed line; `quit` ends the session.
-void RunLine(const std::string& text) {
-    const TypedLineOutcome outcome = RunTypedLine(*session->emulator, *session->interpreter, text, ++session->lineNumber);
-    session->quit = outcome.quit;
-    if (text == "help") std::cout << "  quit\n      leaves the console (so does Ctrl-D; Ctrl-C clears the line)\n";
-    if (!outcome.failure.empty()) std::cout << "  failed: " << outcome.failure << "\n";
-    std::cout.flush();
+
+// At a terminal `wait SECONDS` takes that long on the wall clock, the game running meanwhile
+// (Ctrl-C ends it early); typed from a pipe, it runs at once, as in a script.
+bool WaitedRealTime(const std::string& text) {
+    if (!session->interactive) return false;
+    std::string error;
+    const auto line = script::ReadScriptLine(text, session->lineNumber, &script::Interpreter::isDirective, error);
+    if (!line || line->kind != script::ScriptLine::Kind::Directive || line->name != "wait" ||
+        !script::Interpreter::check(*line).empty())
+        return false;
+    session->pacer = RealTimePacer();
+    WaitRealTime(
+        session->pacer, script::Number(line->words.front()),
+        [](int frames) { session->emulator->frames(frames); },
+        [] {
+            timeval frame{0, 1000000 / RealTimePacer::FramesPerSecond};
+            select(0, nullptr, nullptr, nullptr, &frame);
+            return interrupted == 0;
+        });
+    if (interrupted != 0) {
+        interrupted = 0;
+        std::cout << "  (the wait was cut short)\n";
+    }
+    return true;
 }
 
-// Lines the game prints while you type go above the line being edited.
-void PrintAbove(const std::string& text) {
+// Runs one typed line; `quit` ends the session.
+void RunLine(const std::string& text) {
+    ++session->lineNumber;
+    if (WaitedRealTime(text)) return;
+    const TypedLineOutcome outcome = RunTypedLine(*session->emulator, *session->interpreter, text, session->lineNumber);
+    session->quit = outcome.quit;
+    // On a terminal the screen is wiped; in a pipe there is nothing to wipe.
+    if (outcome.clear && isatty(STDOUT_FILENO) != 0) std::cout << "\033[H\033[2J";
+    if (!outcome.failure.empty()) std::cout << "  failed: " << outcome.failure << "\n";
+    std::cout.flush();
+    session->statusAbove = false;
+}
+
+// Lines the game prints while you type go above the line being edited; `replacing` writes over the
+// line printed last (the viewer's status, told again).
+void PrintAbove(const std::string& text, bool replacing = false) {
     if (!session->editing) {
-        std::printf("%s\n", text.c_str());
+        std::printf("%s%s\n", replacing ? "\033[1A\r\033[2K" : "", text.c_str());
         std::fflush(stdout);
         return;
     }
@@ -70,7 +105,7 @@ void PrintAbove(const std::string& text) {
     rl_save_prompt();
     rl_replace_line("", 0);
     rl_redisplay();
-    std::printf("\r%s\n", text.c_str());
+    std::printf("\r%s%s\n", replacing ? "\033[1A\033[2K" : "\033[2K", text.c_str());
     rl_restore_prompt();
     rl_replace_line(typed, 0);
     rl_point = point;
@@ -78,26 +113,22 @@ void PrintAbove(const std::string& text) {
     std::free(typed);
 }
 
-void PrintHostOutput(const emu::TranscriptEntry& entry) {
-    if (const auto text = HostOutputLine(entry)) PrintAbove(*text);
+void PrintHostLine(const std::string& text) {
+    PrintAbove(text);
+    session->statusAbove = false;
 }
 
-// While a capture runs the viewer fast and the plugin is silent, the host tells how far it is.
+// While a capture runs the viewer fast and the plugin is silent, the host tells how far it is:
+// on a terminal in one line rewritten in place, elsewhere at each tenth of the replay.
 void ReportViewerStatus() {
-    constexpr double Every = 5;  // seconds of game time
-    const double now = session->emulator->now();
-    if (now < session->nextStatusAt) return;
-    const auto status = FastViewerStatus(*session->emulator);
+    const auto status = session->status.due(*session->emulator);
     if (!status) return;
-    session->nextStatusAt = now + Every;
-    PrintAbove("  [" + *status + "]");
+    PrintAbove("  [" + *status + "]", session->statusAbove);
+    session->statusAbove = session->interactive;
 }
 
 // The rendered frames catch up with the wall clock; the game speed makes game time of them.
-void Tick() {
-    session->emulator->frames(session->pacer.dueFrames());
-    ReportViewerStatus();
-}
+void Tick() { session->emulator->frames(session->pacer.dueFrames()); }
 
 // Completion: what fits where the word being typed stands.
 
@@ -125,6 +156,7 @@ void OnLine(char* line) {
     }
     if (*line != '\0') add_history(line);
     session->editing = false;
+    session->statusAbove = false;  // the line typed stands above now
     Tick();
     RunLine(line);
     std::free(line);
@@ -154,6 +186,7 @@ void EditLoop(const std::filesystem::path& historyFile) {
             interrupted = 0;
             rl_replace_line("", 0);
             rl_crlf();
+            session->statusAbove = false;
             rl_on_new_line();
             rl_redisplay();
         } else if (ready > 0) {
@@ -187,9 +220,10 @@ const SubcommandUsage ConsoleUsage{
         "  The host console with Seatswap loaded and a replay in the viewer (the built-in one unless\n"
         "  --replay names one); the game runs in real time. Type console lines (takeOver_convert 1,\n"
         "  takeOver_bindings 1, ...) or script directives (press V, drive 1 0 2, screenshot f.png, ...);\n"
-        "  'help' shows the first steps and lists the directives, 'help NAME' tells about a variable,\n"
-        "  Tab completes, Ctrl-C clears the line, 'quit' or Ctrl-D leaves. A line that fails says so in\n"
-        "  one line and the console stays.\n"
+        "  'help' shows the first steps and the topics, 'help NAME' tells about a variable, directive or\n"
+        "  command; 'wait SECONDS' lets that much time pass on the wall clock (from a pipe: at once),\n"
+        "  Tab completes, Ctrl-C clears the line, 'clear' the screen, 'quit' or Ctrl-D leaves. A line\n"
+        "  that fails says so in one line and the console stays.\n"
         "  Exit status 0 when the console is left, 2 when the words do not fit, the replay cannot be\n"
         "  read or the plugin module does not load.\n",
     .ownOptions = {},
@@ -205,23 +239,28 @@ int RunConsoleCommand(const std::filesystem::path& self, const std::vector<std::
     ConsoleSession state;
     session = &state;
     state.emulator = emulator.get();
-    emulator->consoleState().onEntry = PrintHostOutput;
+    PrintHostOutput(*emulator, PrintHostLine);
+    // Also while a `wait` or a `drive` runs its frames.
+    emulator->onRenderFrame = ReportViewerStatus;
     OpenChosenReplay(*emulator, choice);
     script::Interpreter interpreter(*emulator, {std::filesystem::path(), out}, std::cout);
     state.interpreter = &interpreter;
 
     std::printf("Seatswap is loaded and %s is in the viewer; the game runs in real time.\n"
-                "Type 'help' for the first steps and the directives, Tab completes names, 'quit' leaves.\n",
+                "Type 'help' for the first steps and the topics, Tab completes names, 'quit' leaves.\n",
                 choice.replayFile ? choice.replayFile->filename().c_str() : "the built-in replay");
     std::fflush(stdout);
     state.pacer = RealTimePacer();
+    state.interactive = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+    state.status = ViewerStatusPacer(state.interactive);
     if (isatty(STDIN_FILENO) != 0) {
         std::filesystem::create_directories(out);
         EditLoop(out / "console-history");
     } else {
         ReadLoop();
     }
-    emulator->consoleState().onEntry = nullptr;
+    StopHostOutput(*emulator);
+    emulator->onRenderFrame = nullptr;
     session = nullptr;
     return 0;
 }

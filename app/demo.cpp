@@ -13,11 +13,13 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/conversion_progress.h"
+#include "app/host_output.h"
 #include "app/host_session.h"
 #include "app/subcommands.h"
 #include "emulator/emulator.h"
@@ -100,9 +102,22 @@ private:
 
         // A real replay starts before its players have spawned; the capture
         // takes its list of cars from what the viewer shows when it starts.
-        std::size_t mostCars = 0;
-        for (const emu::RecordedFrame& frame : recording.frames) mostCars = std::max(mostCars, frame.cars.size());
-        const bool allThere = stepUntil([&] { return emu_.viewer() && emu_.viewer()->cars.size() >= mostCars; }, 60);
+        // Counted by player: a car respawning may stand beside its wreck for a frame.
+        std::size_t mostPlayers = 0;
+        for (const emu::RecordedFrame& frame : recording.frames) {
+            std::set<std::pair<std::string, int>> players;
+            for (const emu::CarSample& car : frame.cars)
+                if (car.actorId >= 0 && static_cast<std::size_t>(car.actorId) < recording.cars.size())
+                    players.emplace(recording.cars[std::size_t(car.actorId)].ownerName,
+                                    recording.cars[std::size_t(car.actorId)].team);
+            mostPlayers = std::max(mostPlayers, players.size());
+        }
+        const auto playersShown = [&] {
+            std::set<std::pair<std::string, int>> players;
+            for (const emu::Car& car : emu_.viewer()->cars) players.emplace(car.ownerName, car.team);
+            return players.size();
+        };
+        const bool allThere = stepUntil([&] { return emu_.viewer() && playersShown() >= mostPlayers; }, 60);
         if (!allThere) say("not every car of the replay showed up within a minute; converting what is there");
         for (const emu::Car& car : emu_.viewer()->cars)
             report_.cars.push_back(car.ownerName + (car.team == 0 ? " (blue)" : " (orange)"));
@@ -124,12 +139,10 @@ private:
         if (fromFile_ && convertFromFile()) return;
         ConversionProgress progress(stdout, isatty(fileno(stdout)) != 0);
         // What the host prints meanwhile goes above the bar, not into it.
-        emu_.consoleState().onEntry = [&progress](const emu::TranscriptEntry& entry) {
-            if (auto line = HostOutputLine(entry)) {
-                progress.makeRoom();
-                std::printf("%s\n", line->c_str());
-            }
-        };
+        PrintHostOutput(emu_, [&progress](const std::string& line) {
+            progress.makeRoom();
+            std::printf("%s\n", line.c_str());
+        });
         if (!fromFile_) type("takeOver_convert 1");
         const double captureStarted = emu_.realSeconds();
         while (emu_.cvar("takeOver_replaySave") == "1" && emu_.viewer() != nullptr) {

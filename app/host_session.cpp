@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/host_output.h"
+#include "app/seatswap_hints.h"
+
 namespace garage_emu {
 
 namespace {
@@ -39,6 +42,17 @@ void LoadSeatswap(emu::Emulator& emulator) {
     throw std::runtime_error("cannot load the plugin module " +
                              emulator.plugins().moduleFileFor("seatswap").string() +
                              (reason.empty() ? std::string() : ": " + reason));
+}
+
+// The file the viewer is to show, read now: one that cannot be used stops the program before anything loads.
+void ReadChosenReplay(ReplayChoice& choice) {
+    std::string error;
+    std::optional<emu::ViewerReplay> read;
+    if (choice.replayFile) read = emu::LoadReplayFile(*choice.replayFile, 1, error);
+    else if (choice.scenarioFile) read = emu::LoadScenarioFile(*choice.scenarioFile, 1, error);
+    else return;
+    if (!read) throw std::runtime_error(error);
+    choice.read = std::make_shared<const emu::ViewerReplay>(std::move(*read));
 }
 
 }  // namespace
@@ -86,6 +100,7 @@ std::optional<SessionOptions> ReadSessionOptions(const SubcommandUsage& usage, c
         throw UsageError("--replay and --scenario cannot both be given");
     const auto size = session.line.option("--size");
     session.size = size ? ParseSize("--size", *size) : usage.defaultSize;
+    ReadChosenReplay(session.choice);
     return session;
 }
 
@@ -96,11 +111,16 @@ std::unique_ptr<emu::Emulator> StartSession(const std::filesystem::path& program
     options.canvasSize = session.size;
     auto emulator = std::make_unique<emu::Emulator>(options);
     EchoHostOutput(*emulator, stdout);
+    GiveSeatswapHints(*emulator);
     LoadSeatswap(*emulator);
     return emulator;
 }
 
 void OpenChosenReplay(emu::Emulator& emulator, const ReplayChoice& choice) {
+    if (choice.read) {
+        emulator.showReplay(*choice.read, choice.replayFile ? *choice.replayFile : *choice.scenarioFile);
+        return;
+    }
     const std::size_t before = emulator.consoleState().transcript().size();
     if (choice.replayFile) {
         if (!emulator.openReplayFile(*choice.replayFile)) throw std::runtime_error(LastErrorSince(emulator, before));
@@ -125,12 +145,10 @@ std::optional<std::string> HostOutputLine(const emu::TranscriptEntry& entry) {
 }
 
 void EchoHostOutput(emu::Emulator& emulator, std::FILE* to) {
-    emulator.consoleState().onEntry = [to](const emu::TranscriptEntry& entry) {
-        if (auto line = HostOutputLine(entry)) {
-            std::fprintf(to, "%s\n", line->c_str());
-            std::fflush(to);
-        }
-    };
+    PrintHostOutput(emulator, [to](const std::string& line) {
+        std::fprintf(to, "%s\n", line.c_str());
+        std::fflush(to);
+    });
 }
 
 }  // namespace garage_emu

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "emulator/emulator.h"
+#include "emulator/viewer/replay_sources.h"
 
 namespace garage_emu {
 
@@ -41,6 +42,8 @@ std::string HelpText(const SubcommandUsage& usage);
 struct ReplayChoice {
     std::optional<std::filesystem::path> replayFile;
     std::optional<std::filesystem::path> scenarioFile;
+    // The chosen file, read before the host starts (ReadSessionOptions).
+    std::shared_ptr<const emu::ViewerReplay> read;
 };
 struct SessionOptions {
     CommandLine line;
@@ -49,8 +52,10 @@ struct SessionOptions {
     Vector2 size;
 };
 
-// Reads a session subcommand's words; nothing when --help asked for its help,
-// which is printed. Throws UsageError naming the word that does not fit.
+// Reads a session subcommand's words, and the replay or scenario file they name;
+// nothing when --help asked for its help, which is printed. Throws UsageError
+// naming the word that does not fit, std::runtime_error with the one line
+// naming a file that cannot be used: a start-up error, told before anything loads.
 std::optional<SessionOptions> ReadSessionOptions(const SubcommandUsage& usage, const std::vector<std::string>& args);
 
 // "WIDTHxHEIGHT" within 320x240 to 7680x4320; throws UsageError naming the option.

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/subcommands.h"
+#include "host/plugin.h"
 
 namespace garage_emu {
 
@@ -22,6 +23,8 @@ std::vector<Subcommand> AllSubcommands() {
 }  // namespace garage_emu
 
 namespace {
+
+constexpr const char* Version = "1.0";
 
 void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: garage-emu [SUBCOMMAND] [OPTIONS]\n\nsubcommands:\n");
@@ -55,21 +58,25 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    // Without a subcommand (options only, or nothing) the demo runs.
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("garage-emu %s (host interface %d)\n", Version, Garage::Plugin::ApiVersion);
+        return 0;
+    }
+    // Without a subcommand (options only, or nothing) the demo runs; its messages then name none.
     const bool named = !args.empty() && !args[0].starts_with("-");
     const std::string subcommand = named ? args[0] : garage_emu::AllSubcommands().front().usage.name;
     if (named) args.erase(args.begin());
+    const std::string who = named ? "garage-emu " + subcommand : std::string("garage-emu");
     try {
         return Dispatch(subcommand, ProgramFile(argv[0]), args);
     } catch (const garage_emu::UsageError& error) {
-        std::fprintf(stderr, "garage-emu %s: %s (see garage-emu %s --help)\n", subcommand.c_str(), error.what(),
-                     subcommand.c_str());
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", who.c_str(), error.what(), who.c_str());
         return 2;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "garage-emu %s: %s\n", subcommand.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s\n", who.c_str(), error.what());
         return 2;
     } catch (...) {
-        std::fprintf(stderr, "garage-emu %s: stopped by an unexpected failure\n", subcommand.c_str());
+        std::fprintf(stderr, "%s: stopped by an unexpected failure\n", who.c_str());
         return 2;
     }
 }

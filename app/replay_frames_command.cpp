@@ -32,9 +32,10 @@ int RunReplayFramesCommand(const std::filesystem::path&, const std::vector<std::
     if (line.positional.empty()) throw UsageError("which replay file?");
     const auto from = line.option("--from");
     const auto to = line.option("--to");
-    return emu::RunReplayFrames(line.positional.front(), from ? ParseCount("--from", *from, 0) : 0,
-                                to ? ParseCount("--to", *to, 0) : std::numeric_limits<int>::max(), std::cout,
-                                std::cerr);
+    const int first = from ? ParseCount("--from", *from, 0) : 0;
+    const int last = to ? ParseCount("--to", *to, 0) : std::numeric_limits<int>::max();
+    if (last < first) throw UsageError("--to " + *to + " is before --from " + *from + ": no frame lies between");
+    return emu::RunReplayFrames(line.positional.front(), first, last, std::cout, std::cerr);
 }
 
 }  // namespace garage_emu

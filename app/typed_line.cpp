@@ -13,6 +13,10 @@ TypedLineOutcome RunTypedLine(emu::Emulator& emulator, script::Interpreter& inte
         outcome.quit = true;
         return outcome;
     }
+    if (line && line->text == "clear") {
+        outcome.clear = true;
+        return outcome;
+    }
     const std::size_t before = emulator.consoleState().transcript().size();
     std::string problem = line ? script::Interpreter::check(*line) : error;
     try {

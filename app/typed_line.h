@@ -11,6 +11,7 @@ namespace garage_emu {
 
 struct TypedLineOutcome {
     bool quit = false;    // `quit` or `exit`: the console is left
+    bool clear = false;   // `clear`: the console's lines are wiped
     std::string failure;  // what went wrong, already told when the host said it; empty when nothing is left to tell
 };
 

@@ -31,4 +31,24 @@ std::optional<std::string> FastViewerStatus(emu::Emulator& emulator) {
            std::to_string(static_cast<int>(std::ceil(left))) + " s left";
 }
 
+std::optional<std::string> ViewerStatusPacer::due(emu::Emulator& emulator) {
+    auto status = FastViewerStatus(emulator);
+    if (!status) {
+        // The next capture starts its count over.
+        lastText_.clear();
+        lastTenth_ = -1;
+        return std::nullopt;
+    }
+    if (terminal_) {
+        if (*status == lastText_) return std::nullopt;
+        lastText_ = *status;
+        return status;
+    }
+    const emu::ReplayViewer& viewer = *emulator.viewer();
+    const int tenth = std::clamp(viewer.currentFrame(), 0, viewer.numFrames()) * 10 / std::max(viewer.numFrames(), 1);
+    if (tenth == lastTenth_) return std::nullopt;
+    lastTenth_ = tenth;
+    return status;
+}
+
 }  // namespace garage_emu

@@ -4,8 +4,11 @@
 // when open, the console line.
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <sstream>
@@ -14,7 +17,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/host_output.h"
 #include "app/host_session.h"
+#include "app/window_layout.h"
 #include "app/real_time.h"
 #include "app/script/interpreter.h"
 #include "app/completion.h"
@@ -30,7 +35,7 @@ namespace garage_emu {
 namespace {
 
 constexpr float StickDeadZone = 0.15f;
-constexpr std::size_t ConsoleLinesShown = 8;
+constexpr std::size_t ConsoleLinesKept = 8;  // shown as far as the window has room
 
 // SDL's window and renderer, released in the right order.
 struct SdlWindow {
@@ -38,9 +43,22 @@ struct SdlWindow {
     SDL_Renderer* renderer = nullptr;
 
     SdlWindow(const std::string& title, Vector2 size) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
-            throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.X, size.Y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // Nothing to show a window on, and no driver asked for by name: said before SDL tries.
+        if (!HasDisplay())
+            throw std::runtime_error("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+        // SDL's and the display libraries' own messages would come before ours: the one line that says why is ours.
+        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+        bool started = false;
+        WithoutStandardError([&] { started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) == 0; });
+        if (!started) fail("cannot open a window");
+        // Without a display SDL may fall back on a driver that draws nowhere: a window no one sees.
+        if (!ShowsOnAScreen()) {
+            release();
+            throw std::runtime_error("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+        }
+        WithoutStandardError([&] {
+            window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.X, size.Y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        });
         if (window == nullptr) fail("cannot open a window");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -57,6 +75,33 @@ struct SdlWindow {
     }
 
 private:
+    static bool HasDisplay() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+            if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+        return false;
+    }
+    // Runs `work` with standard error sent nowhere.
+    template <class Work>
+    static void WithoutStandardError(Work work) {
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        work();
+        std::fflush(stderr);
+        if (saved >= 0) dup2(saved, STDERR_FILENO);
+        if (saved >= 0) close(saved);
+        if (nowhere >= 0) close(nowhere);
+    }
+    // A driver that shows nothing counts only when asked for by name (SDL_VIDEODRIVER=offscreen).
+    static bool ShowsOnAScreen() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr) return false;
+        const std::string name = driver;
+        if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        return asked != nullptr && name == asked;
+    }
     void release() {
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -97,40 +142,40 @@ float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
     return std::abs(value) < StickDeadZone ? 0.0f : std::clamp(value, -1.0f, 1.0f);
 }
 
-// The console line and the last lines printed above it, drawn as canvas calls.
-void DrawConsole(emu::CanvasRecorder& canvas, const std::deque<std::string>& lines, const std::string& typed) {
+// The console panel: the last lines printed, then the line being typed.
+void DrawConsole(emu::CanvasRecorder& canvas, const ConsolePanel& panel, const std::deque<std::string>& lines,
+                 const std::string& typed) {
     const Vector2 size = canvas.GetSize();
-    const int lineHeight = 20;
-    const int top = size.Y - lineHeight * static_cast<int>(ConsoleLinesShown + 1) - 16;
     const LinearColor shade{0, 0, 0, 200};
-    const Vector2 a{0, top - 8}, b{size.X, top - 8}, c{size.X, size.Y}, d{0, size.Y};
+    const Vector2 a{0, panel.top}, b{size.X, panel.top}, c{size.X, panel.bottom}, d{0, panel.bottom};
     canvas.FillTriangle(a, b, c, shade);
     canvas.FillTriangle(a, c, d, shade);
     canvas.SetColor(200, 200, 200, 255);
-    int y = top;
-    for (const std::string& line : lines) {
+    int y = panel.top + Margin;
+    const std::size_t first = lines.size() - std::min(lines.size(), panel.linesShown);
+    for (std::size_t i = first; i < lines.size(); ++i) {
         canvas.SetPosition({12, y});
-        canvas.DrawString(line, 1.0f, 1.0f, false, false);
-        y += lineHeight;
+        canvas.DrawString(lines[i], ConsoleTextScale, ConsoleTextScale, false, false);
+        y += panel.lineHeight;
     }
     canvas.SetColor(255, 255, 255, 255);
-    canvas.SetPosition({12, size.Y - lineHeight - 8});
-    canvas.DrawString("> " + typed + "_", 1.0f, 1.0f, false, false);
+    canvas.SetPosition({12, panel.top + Margin + panel.lineHeight * static_cast<int>(panel.linesShown)});
+    canvas.DrawString("> " + typed + "_", ConsoleTextScale, ConsoleTextScale, false, false);
 }
 
-void DrawHint(emu::CanvasRecorder& canvas) {
-    canvas.SetColor(220, 220, 220, 160);
-    canvas.SetPosition({10, 8});
-    canvas.DrawString("W/S throttle  A/D steer  Shift boost  Space jump  Ctrl powerslide  |  "
-                      "arrows, V, B: Seatswap keys after takeOver_bindings 1  |  F1 console  F2 menu  Esc quit",
-                      0.8f, 0.8f, false, false);
+void DrawHelp(emu::CanvasRecorder& canvas, const WindowLayout& layout) {
+    canvas.SetColor(220, 220, 220, 200);
+    for (std::size_t i = 0; i < layout.helpLines.size(); ++i) {
+        canvas.SetPosition({Margin, layout.helpTop + layout.lineHeight * static_cast<int>(i)});
+        canvas.DrawString(layout.helpLines[i], HelpTextScale, HelpTextScale, false, false);
+    }
 }
 
-// A line of its own under the hint: the viewer's status during a capture, or a notice.
-void DrawNote(emu::CanvasRecorder& canvas, const std::string& text, int row) {
+// A line of its own under the help: the viewer's status during a capture, or a notice.
+void DrawNote(emu::CanvasRecorder& canvas, const WindowLayout& layout, const std::string& text, int row) {
     canvas.SetColor(255, 220, 120, 230);
-    canvas.SetPosition({10, 30 + 22 * row});
-    canvas.DrawString(text, 0.9f, 0.9f, false, false);
+    canvas.SetPosition({Margin, layout.notesTop + layout.noteHeight * row});
+    canvas.DrawString(text, NoteTextScale, NoteTextScale, false, false);
 }
 
 bool WritePng(SDL_Renderer* renderer, Vector2 size, const std::filesystem::path& file) {
@@ -146,13 +191,11 @@ public:
     GameWindow(emu::Emulator& emulator, SdlWindow& sdl, const std::filesystem::path& out)
         : emu_(emulator), sdl_(sdl), frame_(sdl.renderer), interpreter_(emulator, {{}, out}, printed_) {
         emu_.setCanvasSize(sdl_.outputSize());
-        emu_.consoleState().onEntry = [this](const emu::TranscriptEntry& entry) {
-            if (auto text = HostOutputLine(entry)) remember(*text);
-        };
+        PrintHostOutput(emu_, [this](const std::string& text) { remember(text); });
         for (int i = 0; i < SDL_NumJoysticks(); ++i) openGamepad(i);
     }
     ~GameWindow() {
-        emu_.consoleState().onEntry = nullptr;
+        StopHostOutput(emu_);
         if (pad_ != nullptr) SDL_GameControllerClose(pad_);
     }
     GameWindow(const GameWindow&) = delete;
@@ -221,7 +264,7 @@ private:
             if (code == SDLK_RETURN || code == SDLK_KP_ENTER) runTypedLine();
             else if (code == SDLK_BACKSPACE && !typed_.empty()) typed_.pop_back();
             else if (code == SDLK_UP && !history_.empty()) typed_ = history_.back();
-            else if (code == SDLK_TAB) typed_ = CompleteLine(emu_, typed_);
+            else if (code == SDLK_TAB) complete();
             else if (code == SDLK_ESCAPE || code == SDLK_F1) closeConsole();
             return;
         }
@@ -254,6 +297,16 @@ private:
         noticeUntil_ = emu_.now() + 4;
     }
 
+    // Tab: the word completed as far as the names agree; with several names, the list of them.
+    void complete() {
+        const Completion completion = CompleteTyped(emu_, typed_);
+        typed_ = completion.line;
+        if (completion.candidates.empty()) return;
+        std::string list;
+        for (const std::string& name : completion.candidates) list += (list.empty() ? "" : "  ") + name;
+        remember(list);
+    }
+
     void closeConsole() {
         consoleOpen_ = false;
         typed_.clear();
@@ -273,12 +326,13 @@ private:
         printed_.clear();
         printed_.str({});
         if (outcome.quit) quit_ = true;
+        if (outcome.clear) shownLines_.clear();
         if (!outcome.failure.empty()) remember("failed: " + outcome.failure);
     }
 
     void remember(const std::string& line) {
         shownLines_.push_back(line);
-        while (shownLines_.size() > ConsoleLinesShown) shownLines_.pop_front();
+        while (shownLines_.size() > ConsoleLinesKept) shownLines_.pop_front();
     }
 
     // The controller input of the user's car, from the keyboard and the gamepad together.
@@ -330,16 +384,25 @@ private:
     }
 
     void draw() {
-        // The window's own lines go on top of what the plugins drew.
-        emu::CanvasRecorder own(sdl_.outputSize());
-        DrawHint(own);
+        // The window's own lines go on top of what the plugins drew; every text on a plate of its own.
+        const Vector2 size = sdl_.outputSize();
+        const TextMeasure measure = [this](const emu::DrawString& text) { return frame_.textBox(text); };
+        const WindowLayout layout = LayOut(size, measure);
+        emu::CanvasRecorder own(size);
+        DrawHelp(own, layout);
         int row = 0;
-        if (const auto status = FastViewerStatus(emu_)) DrawNote(own, *status, row++);
-        if (emu_.now() < noticeUntil_) DrawNote(own, notice_, row++);
-        if (consoleOpen_) DrawConsole(own, shownLines_, typed_);
-        std::vector<emu::CanvasCall> calls = emu_.canvasCalls();
+        if (const auto status = FastViewerStatus(emu_)) DrawNote(own, layout, *status, row++);
+        if (const auto where = WhereTheGameIsNote(emu_)) DrawNote(own, layout, *where, row++);
+        if (emu_.now() < noticeUntil_) DrawNote(own, layout, notice_, row++);
+        const std::vector<emu::CanvasCall>& plugins = emu_.canvasCalls();
+        if (consoleOpen_)
+            DrawConsole(own,
+                        PlaceConsolePanel(size, layout.notesTop + layout.noteHeight * row, plugins, ConsoleLinesKept,
+                                          measure),
+                        shownLines_, typed_);
+        std::vector<emu::CanvasCall> calls = plugins;
         calls.insert(calls.end(), own.calls().begin(), own.calls().end());
-        frame_.drawFrame(emu::Display::sceneOf(emu_.game()), calls, &emu_.display().overlay());
+        frame_.drawFrame(emu::Display::sceneOf(emu_.game()), WithTextPlates(calls, measure), &emu_.display().overlay());
     }
 
     emu::Emulator& emu_;
@@ -389,10 +452,11 @@ int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::s
     if (screenshot && !frames) throw UsageError("--screenshot needs --frames N");
     const int frameCount = frames ? ParseCount("--frames", *frames, 1) : 0;
 
+    // No window, no session: said before anything loads.
+    SdlWindow sdl("garage-emu: Seatswap", options->size);
     auto emulator = StartSession(self, *options);
     OpenChosenReplay(*emulator, options->choice);
 
-    SdlWindow sdl("garage-emu: Seatswap", options->size);
     GameWindow window(*emulator, sdl, options->out);
     if (!frames) {
         window.run();

@@ -26,6 +26,7 @@
 namespace emu {
 
 class Display;
+struct ViewerReplay;
 
 inline constexpr const char* PhysicsStepEvent = "Function TAGame.EngineShare_TA.EventPostPhysicsStep";
 inline constexpr const char* ReplayStartEvent = "Function TAGame.GameInfo_Replay_TA.InitGame";
@@ -105,6 +106,8 @@ public:
     bool openScenarioFile(const std::filesystem::path& file, std::uint64_t seed = 1);
     // A real replay file; a file that cannot be read is refused with one clear error.
     bool openReplayFile(const std::filesystem::path& file, std::uint64_t seed = 1);
+    // A replay read beforehand (LoadReplayFile, LoadScenarioFile) from `file`, shown as the open calls show theirs.
+    void showReplay(const ViewerReplay& replay, const std::filesystem::path& file);
     void startFreeplay(const std::string& map = "Stadium_P");
     ReplayViewer* viewer();
     Match* match();

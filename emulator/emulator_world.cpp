@@ -24,14 +24,14 @@ void Emulator::openDefaultReplay(std::uint64_t seed) {
 }
 
 bool Emulator::openScenarioFile(const std::filesystem::path& file, std::uint64_t seed) {
-    try {
-        auto recording = std::make_shared<const Recording>(generateRecording(loadScenario(file), seed));
-        openRecording(recording, ComposedFileExporter(*recording));
-        return true;
-    } catch (const std::exception& problem) {
-        console_.error(file.string() + ": " + problem.what());
+    std::string error;
+    auto replay = LoadScenarioFile(file, seed, error);
+    if (!replay) {
+        console_.error(error);
         return false;
     }
+    showReplay(*replay, file);
+    return true;
 }
 
 bool Emulator::openReplayFile(const std::filesystem::path& file, std::uint64_t seed) {
@@ -41,11 +41,15 @@ bool Emulator::openReplayFile(const std::filesystem::path& file, std::uint64_t s
         console_.error(error);
         return false;
     }
-    openRecording(replay->recording, replay->exporter);
-    if (!replay->generatedMotionReason.empty())
-        console_.log("replay " + file.filename().string() + " plays with generated motion: " +
-                     replay->generatedMotionReason);
+    showReplay(*replay, file);
     return true;
+}
+
+void Emulator::showReplay(const ViewerReplay& replay, const std::filesystem::path& file) {
+    openRecording(replay.recording, replay.exporter);
+    if (!replay.generatedMotionReason.empty())
+        console_.log("replay " + file.filename().string() + " plays with generated motion: " +
+                     replay.generatedMotionReason);
 }
 
 ReplayViewer* Emulator::viewer() { return dynamic_cast<ReplayViewer*>(game_.get()); }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/script/expectations.h"
+#include "app/script/help.h"
 #include "app/script/script_words.h"
 #include "emulator/console/command_line.h"
 #include "emulator/match/match.h"
@@ -177,7 +178,10 @@ std::string CheckHelp(const Words& w);
 std::string RunHelp(Context& c, const Words&);
 
 const Directive Directives[] = {
-    {"wait", "wait SECONDS", "lets real time pass (60 frames a second; the game speed makes steps of them)", CheckWait, RunWait},
+    {"wait", "wait SECONDS",
+     "lets SECONDS of real time pass, 60 frames a second (the game speed makes steps of them): at the console on a "
+     "terminal as the wall clock goes, in a script at once",
+     CheckWait, RunWait},
     {"steps", "steps N", "runs N physics steps", CheckSteps, RunSteps},
     {"open-replay", "open-replay FILE", "shows a replay file in the viewer", CheckOneWord, RunOpenReplay},
     {"open-default-replay", "open-default-replay", "shows the built-in replay in the viewer", CheckNoWords,
@@ -199,8 +203,10 @@ const Directive Directives[] = {
     {"screenshot", "screenshot FILE", "writes a PNG of the game as it stands", CheckOneWord, RunScreenshot},
     {"expect", "expect WHAT ...", "fails the script unless it holds; WHAT is one of the forms below", CheckExpect,
      RunExpect},
-    {"help", "help [NAME]", "the first steps and the directives; with a NAME, that variable or directive", CheckHelp,
-     RunHelp},
+    {"help", "help [NAME]",
+     "the first steps and the topics (help keys, help vars, help script); with a NAME, that variable, directive or "
+     "command",
+     CheckHelp, RunHelp},
 };
 
 const Directive* FindDirective(std::string_view name) {
@@ -211,45 +217,7 @@ const Directive* FindDirective(std::string_view name) {
 
 std::string CheckHelp(const Words& w) { return w.size() <= 1 ? std::string() : NeedWords(w, 1); }
 
-std::string ValueText(float value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-// One variable: its value, default, range and description.
-void HelpOnVariable(Context& c, const emu::Cvar& cvar) {
-    const emu::CvarDefinition& d = cvar.definition;
-    c.out << "  " << d.name << " = " << Quoted(c.emulator.cvar(d.name)) << " (default " << Quoted(d.defaultValue);
-    if (d.hasMin && d.hasMax) c.out << ", from " << ValueText(d.min) << " to " << ValueText(d.max);
-    c.out << (d.persistent ? ", kept between sessions" : "") << ")\n      " << d.description << "\n";
-}
-
-std::string RunHelp(Context& c, const Words& w) {
-    if (w.size() == 1) {
-        if (const emu::CvarId id = c.emulator.cvars().find(w[0]); id != 0) {
-            for (const emu::Cvar* cvar : c.emulator.cvars().all())
-                if (cvar->id == id) HelpOnVariable(c, *cvar);
-            return {};
-        }
-        bool told = false;
-        for (const DirectiveHelp& d : Interpreter::directives())
-            if (d.usage.substr(0, d.usage.find(' ')) == w[0]) {
-                c.out << "  " << d.usage << "\n      " << d.what << "\n";
-                told = true;
-            }
-        return told ? std::string() : "no variable or directive is called " + Quoted(w[0]);
-    }
-    c.out << "  First steps, with a replay in the viewer:\n"
-             "    takeOver_bindings 1    bind the default keys (arrows skip and switch cars, V takes over, B pauses)\n"
-             "    takeOver_convert 1     capture the replay; the match with its bots follows on its own\n"
-             "    press V                once the playback runs: drive the spectated car (V again hands it back)\n"
-             "  'help NAME' tells about a variable (help takeOver_resolution) or a directive.\n"
-             "  Directives:\n";
-    for (const DirectiveHelp& d : Interpreter::directives()) c.out << "  " << d.usage << "\n      " << d.what << "\n";
-    c.out << "  Any other line goes to the host console as typed (variables, bind, toggle, plugin load NAME, ...).\n";
-    return {};
-}
+std::string RunHelp(Context& c, const Words& w) { return TellHelp(c.emulator, w.empty() ? "" : w[0], c.out); }
 
 }  // namespace
 
@@ -301,7 +269,7 @@ std::string Interpreter::runConsoleLine(const std::string& text) {
         if (words.empty()) continue;
         const std::string& name = words.front();
         if (emulator_.cvars().find(name) == 0 && std::find(known.begin(), known.end(), name) == known.end())
-            return "unknown directive, command or variable " + Quoted(name);
+            return "unknown directive, command or variable " + Quoted(name) + DidYouMean(name, FirstWords(emulator_));
     }
     const std::size_t before = emulator_.consoleState().transcript().size();
     emulator_.console(text);

@@ -19,7 +19,20 @@ std::vector<std::string> Console::commandNames() const {
 
 void Console::execute(const std::string& line, Owner caller) {
     add(TranscriptEntry::Kind::Line, caller, line);
-    for (const std::string& command : SplitCommands(line)) runCommand(command, caller);
+    {
+        // Left also when a handler throws: a console stuck "running" would hold its output back.
+        struct Running {
+            int& depth;
+            explicit Running(int& d) : depth(++d) {}
+            ~Running() { --depth; }
+        } running(depth_);
+        for (const std::string& command : SplitCommands(line)) {
+            const std::size_t before = transcript_.size();
+            runCommand(command, caller);
+            if (caller == 0 && afterUserCommand) afterUserCommand(SplitWords(command), before);
+        }
+    }
+    if (depth_ == 0 && onLineDone) onLineDone();
 }
 
 void Console::log(const std::string& text, Owner caller) { add(TranscriptEntry::Kind::Log, caller, text); }
@@ -58,8 +71,9 @@ void Console::runCommand(const std::string& command, Owner caller) {
     if (const CvarId id = cvars_.find(name); id != 0) {
         if (words.size() == 1) {
             log(name + " = \"" + cvars_.get(id)->value + "\"");
-        } else {
-            cvars_.set(id, words[1]);
+        } else if (cvars_.set(id, words[1]) && caller == 0) {
+            // The user is told what became of a number the range did not take as typed.
+            if (auto note = cvars_.clampNote(id, words[1])) log(*note);
         }
         return;
     }

@@ -45,6 +45,13 @@ public:
 
     // Called with every transcript entry as it is added, to print it.
     std::function<void(const TranscriptEntry&)> onEntry;
+    // Called when a line run from outside any other (typed, a key's binding, a plugin's own) is done.
+    std::function<void()> onLineDone;
+    // Called after each command the user ran (typed or bound to a key), with the transcript's size
+    // before it: the host may add a word on what it did.
+    std::function<void(const std::vector<std::string>& words, std::size_t entriesBefore)> afterUserCommand;
+    // True while a line runs (a line run from a plugin's handler runs inside it).
+    bool running() const { return depth_ > 0; }
 
 private:
     void runCommand(const std::string& command, Owner caller);
@@ -54,6 +61,7 @@ private:
     std::map<std::string, CommandHandler> commands_;
     std::map<std::string, std::string> bindings_;
     std::vector<TranscriptEntry> transcript_;
+    int depth_ = 0;
 };
 
 }  // namespace emu

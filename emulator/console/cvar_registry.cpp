@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <string_view>
 #include <utility>
 
 #include "emulator/console/command_line.h"
@@ -27,6 +28,23 @@ std::optional<float> ParseNumber(const std::string& text, bool whole = false) {
     while (whole && stop < end && *stop == ' ') ++stop;
     if (whole && stop != end) return std::nullopt;
     return value;
+}
+
+// A line of the persistence file, exactly as savePersistent writes it: NAME "VALUE" (blanks around
+// are let pass). Anything else (no quotes, one quote, words after the value) is no saved value.
+std::optional<std::pair<std::string, std::string>> ParseSavedLine(std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && !blank(line[nameEnd]) && line[nameEnd] != '"' && line[nameEnd] != '\'') ++nameEnd;
+    std::size_t valueStart = nameEnd;
+    while (valueStart < line.size() && blank(line[valueStart])) ++valueStart;
+    if (nameEnd == 0 || valueStart == nameEnd || valueStart >= line.size() || line[valueStart] != '"') return std::nullopt;
+    const std::string_view quoted = line.substr(valueStart + 1);
+    if (quoted.empty() || quoted.back() != '"' || quoted.substr(0, quoted.size() - 1).find('"') != std::string_view::npos)
+        return std::nullopt;
+    return std::pair{std::string(line.substr(0, nameEnd)), std::string(quoted.substr(0, quoted.size() - 1))};
 }
 
 std::string FormatBound(float bound) {
@@ -145,6 +163,21 @@ std::optional<std::string> CvarRegistry::inRange(const CvarDefinition& definitio
     return value;
 }
 
+std::optional<std::string> CvarRegistry::clampNote(CvarId id, const std::string& value) const {
+    const Cvar* cvar = get(id);
+    if (cvar == nullptr || !rangesEnforced_) return std::nullopt;
+    const CvarDefinition& definition = cvar->definition;
+    const auto number = ParseNumber(value, true);
+    if (!number) return std::nullopt;
+    const auto note = [&](const char* side, float bound) {
+        const std::string text = FormatBound(bound);
+        return definition.name + ": " + FormatBound(*number) + " is " + side + " " + text + "; it is " + text;
+    };
+    if (definition.hasMin && *number < definition.min) return note("below", definition.min);
+    if (definition.hasMax && *number > definition.max) return note("above", definition.max);
+    return std::nullopt;
+}
+
 void CvarRegistry::report(const std::string& text) const {
     if (onError) onError(text);
 }
@@ -159,10 +192,9 @@ void CvarRegistry::loadPersistent() {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        const auto words = SplitWords(line);
-        if (words.size() == 2) {
-            savedValues_[words[0]] = words[1];
-        } else if (!words.empty()) {
+        if (auto saved = ParseSavedLine(line)) {
+            savedValues_[saved->first] = saved->second;
+        } else if (!SplitWords(line).empty()) {
             report(persistenceFile_.filename().string() + " line " + std::to_string(number) +
                    " is not NAME \"VALUE\": skipped");
         }

@@ -80,6 +80,9 @@ public:
     // calls every handler with the old text before this returns, also when it
     // happens inside another handler.
     bool set(CvarId id, const std::string& value);
+    // What the range made of a value given to the variable ("takeOver_resolution: 500 is above 20; it
+    // is 20"); nothing when the value stands as given or is no number.
+    std::optional<std::string> clampNote(CvarId id, const std::string& value) const;
 
 private:
     struct Handler {

@@ -235,6 +235,12 @@ void FrameRenderer::drawCanvas(const std::vector<CanvasCall>& canvas) {
     batch.flush();
 }
 
+Vector2 FrameRenderer::textBox(const DrawString& text) const {
+    const auto lines = 1 + std::count(text.text.begin(), text.text.end(), '\n');
+    return {static_cast<int>(std::ceil(text_->width(text.text, canvasTextSize * text.xScale))),
+            static_cast<int>(std::ceil(static_cast<float>(lines) * canvasTextSize * text.yScale))};
+}
+
 // Big message in the middle of the screen
 
 void FrameRenderer::drawMessage(const std::string& message) {

@@ -40,6 +40,9 @@ public:
     void drawMessage(const std::string& message);
     void drawImGui(const ImDrawData& drawData, const ImFontAtlas& fonts);
 
+    // The size a canvas text takes as drawCanvas draws it (its widest line, its lines' height).
+    Vector2 textBox(const DrawString& text) const;
+
 private:
     SDL_Texture* imguiTexture(const ImFontAtlas& fonts);
 

@@ -90,6 +90,16 @@ ReplayViewer::Exporter ComposedFileExporter(const Recording& recording) {
 
 // Real replay files
 
+std::optional<ViewerReplay> LoadScenarioFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error) {
+    try {
+        auto recording = std::make_shared<const Recording>(generateRecording(loadScenario(file), seed));
+        return ViewerReplay{recording, ComposedFileExporter(*recording), {}};
+    } catch (const std::exception& problem) {
+        error = file.string() + ": " + problem.what();
+        return std::nullopt;
+    }
+}
+
 Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint64_t seed) {
     Scenario scenario;
     scenario.mapName = facts.mapName.value_or("Stadium_P");

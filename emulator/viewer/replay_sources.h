@@ -33,6 +33,10 @@ ReplayViewer::Exporter ComposedFileExporter(const Recording& recording);
 // and the problem in `error`, when it cannot be read.
 std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error);
 
+// A replay generated from a scenario file (JSON); nothing, with one line naming
+// the file and the problem in `error`, when it cannot be read.
+std::optional<ViewerReplay> LoadScenarioFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error);
+
 // A recording with the file's map, frame rate, frame count, players, goals and
 // "User" keyframes, whose motion is generated.
 Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint64_t seed);

@@ -125,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "README.md: not a replay file"},
         MistakeCase{"FromFileWithAValue", {"demo", "--from-file=3"}, "garage-emu demo: --from-file takes no value"},
         MistakeCase{"FromFileWithAWordAfterIt", {"demo", "--from-file", "3"}, "garage-emu demo: unexpected '3'"},
-        MistakeCase{"FromFileTwice", {"demo", "--from-file", "--from-file"}, "garage-emu demo: --from-file is given twice"}),
+        MistakeCase{"FromFileTwice", {"demo", "--from-file", "--from-file"}, "garage-emu demo: --from-file is given twice"},
+        MistakeCase{"UnknownOptionWithoutASubcommand", {"--fast"}, "garage-emu: unknown option '--fast' (see garage-emu --help)"},
+        MistakeCase{"AnEmptyValueAfterEquals", {"console", "--out="}, "garage-emu console: --out needs a value"},
+        MistakeCase{"ASizeAfterEqualsIsChecked", {"window", "--size=big"}, "--size takes WIDTHxHEIGHT"},
+        MistakeCase{"FramesToBeforeFrom", {"replay-frames", SEATSWAP_SOURCE_DIR "/README.md", "--from", "5", "--to=2"},
+                    "garage-emu replay-frames: --to 2 is before --from 5"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GarageEmuTest, AModuleThatCannotBeLoadedIsNamed) {
@@ -153,6 +158,47 @@ TEST(GarageEmuTest, EverySubcommandExplainsItself) {
     const std::string demoHelp = program.garageEmu({"demo", "--help"}).out;
     EXPECT_THAT(demoHelp, StartsWith("usage: garage-emu demo [--from-file] [--replay FILE]"));
     EXPECT_THAT(demoHelp, testing::ContainsRegex("--from-file +convert straight from the replay file"));
+}
+
+TEST(GarageEmuTest, TellsItsVersionAndTakesNameEqualsValue) {
+    ProgramRun program;
+    const Finished version = program.garageEmu({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, StartsWith("garage-emu "));
+    std::ofstream(program.folder.path() / "x.script") << "screenshot s.png\n";
+    const Finished run = program.garageEmu({"run", "x.script", "--out=elsewhere", "--size=640x480"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string png = ReadFile(program.folder.path() / "elsewhere" / "s.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(static_cast<unsigned char>(png[18]) << 8 | static_cast<unsigned char>(png[19]), 640);
+}
+
+TEST(GarageEmuTest, ABadReplayIsToldOnceOnStandardErrorBeforeAnythingLoads) {
+    for (const std::string subcommand : {"demo", "console", "window", "run"}) {
+        ProgramRun program;
+        std::vector<std::string> words{subcommand};
+        if (subcommand == "run") words.push_back("x.script");
+        words.insert(words.end(), {"--replay", "nowhere.replay", "--out", "out"});
+        const Finished finished = program.garageEmu(words);
+        EXPECT_EQ(finished.status, 2) << subcommand;
+        EXPECT_EQ(finished.out, "") << subcommand;
+        EXPECT_EQ(finished.err, "garage-emu " + subcommand + ": nowhere.replay: cannot open the file\n") << subcommand;
+        EXPECT_FALSE(std::filesystem::exists(program.folder.path() / "out")) << subcommand << ": nothing loaded";
+    }
+}
+
+TEST(GarageEmuTest, AWindowWithoutADisplayIsOneLineAndExitStatus2) {
+    for (const std::string driver : {"", "nowhere"}) {
+        ProgramRun program;
+        std::vector<std::string> words{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+        if (!driver.empty()) words.push_back("SDL_VIDEODRIVER=" + driver);
+        words.insert(words.end(), {Program.string(), "window", "--frames", "3", "--out", "out"});
+        const Finished finished = program.run(words);
+        EXPECT_EQ(finished.status, 2) << driver;
+        EXPECT_EQ(LineCount(finished.err), 1) << finished.err;
+        EXPECT_THAT(finished.err, StartsWith("garage-emu window: cannot open a window")) << finished.err;
+        EXPECT_EQ(finished.out, "") << "the plugin did not load";
+    }
 }
 
 // The demonstration
@@ -236,6 +282,23 @@ TEST(GarageEmuDemoTest, ARealMatchIsConvertedOnceItsCarsAreOnTheField) {
     EXPECT_THAT(finished.out, HasSubstr("keyframes       none"));
 }
 
+TEST(GarageEmuDemoTest, InARealOneAgainstOneBothPlayersAreOnTheField) {
+    // Respawned cars are new actors beside the old ones for a moment: players are what count.
+    bool ran = false;
+    for (const auto& listed : seatswap::test::ListedGoodReplays()) {
+        if (ran) break;
+        if (listed.facts.value("teamSize", nlohmann::json()) != 1 || listed.facts.value("numFrames", nlohmann::json()).is_null())
+            continue;
+        ran = true;
+        ProgramRun program;
+        const Finished finished = program.garageEmu({"demo", "--from-file", "--out", "pictures", "--replay", listed.path.string()});
+        ASSERT_EQ(finished.status, 0) << listed.name << ": " << finished.err;
+        EXPECT_THAT(finished.out, Not(HasSubstr("not every car of the replay showed up"))) << listed.name;
+        EXPECT_THAT(finished.out, Not(HasSubstr(" acts "))) << "the demo types nothing out of place";
+    }
+    if (!ran) GTEST_SKIP() << "no one against one replay listed in " << seatswap::test::ReplayCorpus();
+}
+
 TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
     SKIP_WITHOUT_CORPUS_FILE("002c.replay");
     const auto listed = seatswap::test::ListedReplayNamed("002c.replay");
@@ -311,7 +374,7 @@ TEST(GarageEmuConsoleTest, LinesAndDirectivesRunAndFailuresAreSaidWithoutLeaving
                                                 "takeOver_resolution\n"
                                                 "expect in-replay\n"
                                                 "expect cvar takeOver_pause 1\n"
-                                                "help\n"
+                                                "help script\n"
                                                 "quit\n"
                                                 "takeOver_showHud\n");
     EXPECT_EQ(finished.status, 0) << finished.err;
@@ -347,13 +410,31 @@ TEST(GarageEmuConsoleTest, AMistakeTheHostReportsIsToldOnce) {
     EXPECT_THAT(after("expect cars 9"), HasSubstr("  failed: expected 9 cars; found 4"));
 }
 
-TEST(GarageEmuConsoleTest, ACaptureTellsWhereTheReplayStands) {
-    // From a pipe the game runs for the time each line took to come: a wait lets the capture run.
+TEST(GarageEmuConsoleTest, ACaptureTellsWhereTheReplayStandsAtEachTenth) {
+    // From a pipe a wait runs at once; the status is told at each tenth of the replay.
     ProgramRun program;
-    const Finished finished = program.garageEmu({"console"}, "takeOver_convert 1\nwait 12\ntakeOver_pause\n");
-    // Where it stands depends on the frame the status was last told at: the form is what is checked.
-    EXPECT_THAT(finished.out, testing::ContainsRegex("garage> takeOver_pause\n  \\[replay 0:3[0-9] of 1:30 at 3x, "
-                                                     "[0-9]+ s left\\]\n"));
+    const Finished finished = program.garageEmu({"console"}, "takeOver_convert 1\nwait 40\n");
+    std::vector<std::string> told;
+    std::istringstream lines(finished.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("  [replay ")) told.push_back(line);
+    ASSERT_GE(told.size(), 10u) << finished.out;
+    EXPECT_LE(told.size(), 11u) << finished.out;
+    EXPECT_THAT(told.front(), testing::MatchesRegex("  \\[replay 0:00 of 1:30 at 3x, [0-9]+ s left\\]"));
+    EXPECT_THAT(told[5], StartsWith("  [replay 0:45 of 1:30"));
+}
+
+TEST(GarageEmuConsoleTest, TheFirstHourIsTold) {
+    ProgramRun program;
+    const Finished finished = program.garageEmu({"console"},
+                                                "takeOver_skip 10\ntakeOver_resolution 500\nhelp\nhelp quit\n"
+                                                "help bnd\nwiat 3\nhelp vars\n");
+    EXPECT_THAT(finished.out, HasSubstr("garage> takeOver_skip 10\n  takeOver_skip acts during a playback\n"));
+    EXPECT_THAT(finished.out, HasSubstr("  takeOver_resolution: 500 is above 20; it is 20\n"));
+    EXPECT_THAT(finished.out, HasSubstr("garage> help quit\n  quit (or exit)\n"));
+    EXPECT_THAT(finished.out, HasSubstr("(did you mean bind?)"));
+    EXPECT_THAT(finished.out, HasSubstr("(did you mean wait?)"));
+    EXPECT_THAT(finished.out, HasSubstr("    takeOver_resolution = \"20\""));
 }
 
 // The window, under a virtual X server

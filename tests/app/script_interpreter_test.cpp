@@ -351,7 +351,7 @@ TEST_F(PlaybackChecksTest, TheMatchAndTheHudAreCheckedWhereTheyStand) {
 TEST_F(PlaybackChecksTest, HelpOnAVariableTellsItsValueDefaultRangeAndMeaning) {
     ASSERT_THAT(Run("help takeOver_skip"), IsEmpty());
     EXPECT_EQ(out.str(), "  takeOver_skip = \"0\" (default \"0\", from -2000 to 2000)\n      skips given amount of seconds\n");
-    EXPECT_THAT(Run("help takeOver_nope"), HasSubstr("no variable or directive is called \"takeOver_nope\""));
+    EXPECT_THAT(Run("help takeOver_nope"), HasSubstr("is called \"takeOver_nope\""));
 }
 
 // Whole scripts
@@ -382,7 +382,8 @@ TEST_F(ScriptTest, AFailingExpectationStopsTheScriptNamingTheLineAndWhatWasFound
 TEST_F(ScriptTest, AnUnknownDirectiveIsNamedWithItsLine) {
     const auto outcome = RunText("open-default-replay\nwiat 3\n");
     EXPECT_FALSE(outcome.passed);
-    EXPECT_EQ(outcome.failure, "test.script line 2: wiat 3: unknown directive, command or variable \"wiat\"");
+    EXPECT_EQ(outcome.failure,
+              "test.script line 2: wiat 3: unknown directive, command or variable \"wiat\" (did you mean wait?)");
 }
 
 TEST_F(ScriptTest, AMalformedLineIsFoundBeforeAnythingRuns) {
@@ -436,7 +437,7 @@ TEST_F(ScriptTest, BytesAScriptMayHoldUnseenNeitherBreakItNorReachTheTerminal) {
 }
 
 TEST_F(ScriptTest, HelpListsEveryDirectiveAndExpectation) {
-    ASSERT_THAT(Run("help"), IsEmpty());
+    ASSERT_THAT(Run("help script"), IsEmpty());
     for (const auto& directive : Interpreter::directives()) EXPECT_THAT(out.str(), HasSubstr(directive.usage));
     EXPECT_THAT(out.str(), HasSubstr("expect car INDEX near X Y Z TOLERANCE"));
 }

@@ -270,6 +270,39 @@ TEST(CvarPersistenceTest, ABadLineOrValueIsReportedOnceAndSkippedAndTheRestLoads
     EXPECT_THAT(errors[2], testing::HasSubstr("takeOver_timeBeforKeyframe"));
 }
 
+TEST(CvarPersistenceTest, ALineNotWrittenAsTheHostWritesItIsReportedAndSkipped) {
+    const std::vector<std::string> malformed{"takeOver_resolution 7",      "takeOver_resolution \"7",
+                                             "takeOver_resolution 7\"",     "takeOver_resolution \"7\" more",
+                                             "takeOver_resolution '7'",    "takeOver_resolution \"7\"\"",
+                                             "\"takeOver_resolution\" \"7\""};
+    for (const std::string& line : malformed) {
+        seatswap::test::TempFolder folder;
+        const auto file = folder.path() / "persistent.cfg";
+        std::ofstream(file) << line << "\n  takeOver_showHud \"0\"  \n";
+        CvarRegistry registry;
+        std::vector<std::string> errors;
+        registry.onError = [&](const std::string& text) { errors.push_back(text); };
+        registry.setPersistenceFile(file);
+        EXPECT_EQ(registry.get(registry.registerCvar(1, Persistent("takeOver_resolution", "3", 0.01f, 20)))->value, "3")
+            << line;
+        EXPECT_EQ(registry.get(registry.registerCvar(1, Persistent("takeOver_showHud", "1", 0, 1)))->value, "0") << line;
+        EXPECT_THAT(errors, ElementsAre("persistent.cfg line 1 is not NAME \"VALUE\": skipped")) << line;
+    }
+}
+
+TEST(ConsoleClampTest, ANumberTheRangeClampsIsSaidWhenTheUserTypesIt) {
+    CvarRegistry cvars;
+    Console console(cvars);
+    const CvarId resolution = cvars.registerCvar(1, {"takeOver_resolution", "3", "", true, true, 0.01f, true, 20});
+    console.execute("takeOver_resolution 500");
+    console.execute("takeOver_resolution -1");
+    console.execute("takeOver_resolution 7");
+    console.execute("takeOver_resolution 500", 1);  // a plugin's own line: no word to the user
+    EXPECT_THAT(console.logLines(), ElementsAre("takeOver_resolution: 500 is above 20; it is 20",
+                                                "takeOver_resolution: -1 is below 0.01; it is 0.01"));
+    EXPECT_EQ(cvars.get(resolution)->value, "20");
+}
+
 // A full disk: the new file is written through a link to /dev/full, where every write fails.
 TEST(CvarPersistenceTest, AFullDiskKeepsTheSavedSettingsAndSaysSo) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
