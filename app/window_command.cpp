@@ -31,6 +31,7 @@ namespace {
 
 constexpr float StickDeadZone = 0.15f;
 constexpr std::size_t ConsoleLinesShown = 8;
+constexpr const char* WindowTitleStart = "garage-emu: Seatswap";
 
 // SDL's window and renderer, released in the right order.
 struct SdlWindow {
@@ -120,10 +121,10 @@ void DrawConsole(emu::CanvasRecorder& canvas, const std::deque<std::string>& lin
 
 void DrawHint(emu::CanvasRecorder& canvas) {
     canvas.SetColor(220, 220, 220, 160);
-    canvas.SetPosition({10, 8});
+    canvas.SetPosition({10, static_cast<int>(emu::HelpLineTop)});
     canvas.DrawString("W/S throttle  A/D steer  Shift boost  Space jump  Ctrl powerslide  |  "
                       "arrows, V, B: Seatswap keys after takeOver_bindings 1  |  F1 console  F2 menu  Esc quit",
-                      0.8f, 0.8f, false, false);
+                      emu::HelpLineScale, emu::HelpLineScale, false, false);
 }
 
 // A line of its own under the hint: the viewer's status during a capture, or a notice.
@@ -131,6 +132,11 @@ void DrawNote(emu::CanvasRecorder& canvas, const std::string& text, int row) {
     canvas.SetColor(255, 220, 120, 230);
     canvas.SetPosition({10, 30 + 22 * row});
     canvas.DrawString(text, 0.9f, 0.9f, false, false);
+}
+
+// The window names the program and the map shown with its arena.
+std::string WindowTitle(const std::string& caption) {
+    return caption.empty() ? std::string(WindowTitleStart) : std::string(WindowTitleStart) + " - " + caption;
 }
 
 bool WritePng(SDL_Renderer* renderer, Vector2 size, const std::filesystem::path& file) {
@@ -182,6 +188,8 @@ public:
         SDL_RenderPresent(sdl_.renderer);
         return written;
     }
+
+    std::string title() const { return SDL_GetWindowTitle(sdl_.window); }
 
 private:
     // Input
@@ -339,7 +347,10 @@ private:
         if (consoleOpen_) DrawConsole(own, shownLines_, typed_);
         std::vector<emu::CanvasCall> calls = emu_.canvasCalls();
         calls.insert(calls.end(), own.calls().begin(), own.calls().end());
-        frame_.drawFrame(emu::Display::sceneOf(emu_.game()), calls, &emu_.display().overlay());
+        const emu::Scene scene = emu::Display::sceneOf(emu_.game());
+        if (const std::string title = WindowTitle(scene.caption); title != SDL_GetWindowTitle(sdl_.window))
+            SDL_SetWindowTitle(sdl_.window, title.c_str());
+        frame_.drawFrame(scene, calls, &emu_.display().overlay());
     }
 
     emu::Emulator& emu_;
@@ -392,7 +403,7 @@ int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::s
     auto emulator = StartSession(self, *options);
     OpenChosenReplay(*emulator, options->choice);
 
-    SdlWindow sdl("garage-emu: Seatswap", options->size);
+    SdlWindow sdl(WindowTitleStart, options->size);
     GameWindow window(*emulator, sdl, options->out);
     if (!frames) {
         window.run();
@@ -400,6 +411,7 @@ int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::s
     }
     if (!window.runFrames(frameCount, screenshot ? std::optional<std::filesystem::path>(*screenshot) : std::nullopt))
         throw std::runtime_error("cannot write the picture " + *screenshot);
+    std::printf("window title: %s\n", window.title().c_str());
     if (screenshot) std::printf("picture: %s\n", screenshot->c_str());
     return 0;
 }
