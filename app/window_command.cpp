@@ -36,6 +36,7 @@ namespace {
 
 constexpr float StickDeadZone = 0.15f;
 constexpr std::size_t ConsoleLinesKept = 8;  // shown as far as the window has room
+constexpr const char* WindowTitleStart = "garage-emu: Seatswap";
 
 // SDL's window and renderer, released in the right order.
 struct SdlWindow {
@@ -178,6 +179,11 @@ void DrawNote(emu::CanvasRecorder& canvas, const WindowLayout& layout, const std
     canvas.DrawString(text, NoteTextScale, NoteTextScale, false, false);
 }
 
+// The window names the program and the map shown with its arena.
+std::string WindowTitle(const std::string& caption) {
+    return caption.empty() ? std::string(WindowTitleStart) : std::string(WindowTitleStart) + " - " + caption;
+}
+
 bool WritePng(SDL_Renderer* renderer, Vector2 size, const std::filesystem::path& file) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(size.X) * static_cast<std::size_t>(size.Y) * 4);
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), size.X * 4) != 0) return false;
@@ -225,6 +231,8 @@ public:
         SDL_RenderPresent(sdl_.renderer);
         return written;
     }
+
+    std::string title() const { return SDL_GetWindowTitle(sdl_.window); }
 
 private:
     // Input
@@ -402,7 +410,10 @@ private:
                         shownLines_, typed_);
         std::vector<emu::CanvasCall> calls = plugins;
         calls.insert(calls.end(), own.calls().begin(), own.calls().end());
-        frame_.drawFrame(emu::Display::sceneOf(emu_.game()), WithTextPlates(calls, measure), &emu_.display().overlay());
+        const emu::Scene scene = emu::Display::sceneOf(emu_.game());
+        if (const std::string title = WindowTitle(scene.caption); title != SDL_GetWindowTitle(sdl_.window))
+            SDL_SetWindowTitle(sdl_.window, title.c_str());
+        frame_.drawFrame(scene, WithTextPlates(calls, measure), &emu_.display().overlay());
     }
 
     emu::Emulator& emu_;
@@ -453,7 +464,7 @@ int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::s
     const int frameCount = frames ? ParseCount("--frames", *frames, 1) : 0;
 
     // No window, no session: said before anything loads.
-    SdlWindow sdl("garage-emu: Seatswap", options->size);
+    SdlWindow sdl(WindowTitleStart, options->size);
     auto emulator = StartSession(self, *options);
     OpenChosenReplay(*emulator, options->choice);
 
@@ -464,6 +475,7 @@ int RunWindowCommand(const std::filesystem::path& self, const std::vector<std::s
     }
     if (!window.runFrames(frameCount, screenshot ? std::optional<std::filesystem::path>(*screenshot) : std::nullopt))
         throw std::runtime_error("cannot write the picture " + *screenshot);
+    std::printf("window title: %s\n", window.title().c_str());
     if (screenshot) std::printf("picture: %s\n", screenshot->c_str());
     return 0;
 }

@@ -20,6 +20,8 @@ void Display::runImGuiFrame(const std::vector<Garage::Plugin::PluginWindow*>& op
 Scene Display::sceneOf(const GameEvent* game) {
     Scene scene;
     if (game == nullptr) return scene;
+    scene.arena = game->arena;
+    scene.caption = ArenaCaption(game->mapName, game->arena);
     for (const Car& car : game->cars)
         scene.cars.push_back({car.body.location, car.body.rotation, car.team, car.ownerName, car.hidden});
     for (const Ball& ball : game->balls) scene.balls.push_back({ball.body.location});

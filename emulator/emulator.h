@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,7 @@ private:
     void registerGameCommand(const std::string& name, Console::CommandHandler handler);
     // Opens the match at once, as the open command does after its loading delay.
     void startMatch(const MatchRequest& request);
+    Arena arenaOfMatch(const std::string& map) const;
     void registerHostCommands();
     void registerWorldCommands();
     void physicsStep(double stepSeconds);
@@ -253,6 +255,8 @@ private:
     FramePacer pacer_;
     std::unique_ptr<PluginManager> plugins_;
     std::unique_ptr<GameEvent> game_;
+    // The map and arena of the replay shown last: a match on a map we do not know is played on it.
+    std::optional<std::pair<std::string, Arena>> lastReplayArena_;
     // Game events left during a step; they go at the start of the next one.
     std::vector<std::unique_ptr<GameEvent>> retired_;
     bool limitedBoost_ = true;

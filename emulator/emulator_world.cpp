@@ -14,8 +14,9 @@ namespace emu {
 // Replays in the viewer
 
 void Emulator::openRecording(std::shared_ptr<const Recording> recording, ReplayViewer::Exporter exporter) {
-    enterGame(std::make_unique<ReplayViewer>(newSerial(), std::move(recording), std::move(exporter)),
-              ReplayStartEvent);
+    auto viewer = std::make_unique<ReplayViewer>(newSerial(), std::move(recording), std::move(exporter));
+    lastReplayArena_ = {viewer->mapName, viewer->arena};
+    enterGame(std::move(viewer), ReplayStartEvent);
 }
 
 void Emulator::openDefaultReplay(std::uint64_t seed) {
@@ -56,8 +57,15 @@ ReplayViewer* Emulator::viewer() { return dynamic_cast<ReplayViewer*>(game_.get(
 
 // Matches and free play
 
+// A map the emulator does not know is played on the arena the last replay shown on it needed.
+Arena Emulator::arenaOfMatch(const std::string& map) const {
+    if (const Arena* known = KnownArenaOf(map)) return *known;
+    if (lastReplayArena_ && SameMap(lastReplayArena_->first, map)) return lastReplayArena_->second;
+    return ArenaOfMap(map);
+}
+
 void Emulator::startMatch(const MatchRequest& request) {
-    auto match = std::make_unique<Match>(newSerial(), request, false,
+    auto match = std::make_unique<Match>(newSerial(), request, arenaOfMatch(request.map), false,
                                          [this](const std::string& event) { hooks_.raise(event); });
     match->setLimitedBoost(limitedBoost_);
     match->setGoalsEnabled(goalsEnabled_);
@@ -69,7 +77,7 @@ void Emulator::startFreeplay(const std::string& map) {
     request.map = map;
     request.mode = "Soccar";
     request.gameTags = {"UnlimitedTime"};
-    enterGame(std::make_unique<Match>(newSerial(), request, true,
+    enterGame(std::make_unique<Match>(newSerial(), request, arenaOfMatch(map), true,
                                       [this](const std::string& event) { hooks_.raise(event); }),
               GameStartEvent);
 }

@@ -40,6 +40,8 @@ constexpr float yawUnitsPerTurn = 65536;
 // 1920 x 1080 then meets the pixel font's 26 exactly.
 constexpr float canvasTextSize = 26.0f / 1.5f;
 constexpr float carNameSize = 13;
+constexpr float captionSize = 13;
+constexpr float minCarPixels = 22;  // a car is drawn at least this long, however small the field
 
 Rgba teamColor(int team) { return team == 0 ? blueTeam : team == 1 ? orangeTeam : noTeam; }
 
@@ -60,19 +62,37 @@ struct WorldView {
     SDL_FPoint at(float x, float y) const { return {centreX + y * scale, centreY - x * scale}; }
 };
 
+// How far the nets reach behind the end walls.
+float netDepth(const Arena& arena) {
+    float depth = 0;
+    for (const GoalMouth& goal : arena.goals) depth = std::max(depth, goal.depth);
+    return depth;
+}
+
+// The arena fills the frame but for a margin, and keeps clear of the help line at the top by
+// the reach of a car drawn at the outermost wall (the field stays centred, so the bottom too).
 WorldView fitArena(const Arena& arena, int width, int height) {
     const float margin = 0.03f * static_cast<float>(std::min(width, height));
-    const float along = 2 * (arena.halfLength + arena.goalDepth);
+    const float topMargin = std::max(margin, HelpLineBottom() + 4 + minCarPixels / 2);
+    const float along = 2 * (arena.halfLength + netDepth(arena));
     const float across = 2 * arena.halfWidth;
-    const float scale =
-        std::min((static_cast<float>(width) - 2 * margin) / along, (static_cast<float>(height) - 2 * margin) / across);
+    const float scale = std::min((static_cast<float>(width) - 2 * margin) / along,
+                                 (static_cast<float>(height) - 2 * topMargin) / across);
     return {static_cast<float>(width) / 2, static_cast<float>(height) / 2, scale};
 }
 
-// The field's outline in the game's units, corners cut at 45°.
+// The field's outline in the game's units, its corners cut by the corner walls.
 std::vector<SDL_FPoint> fieldCorners(const Arena& a) {
-    const float x = a.halfWidth, y = a.halfLength, c = a.cornerCut;
-    return {{x, -y + c}, {x, y - c}, {x - c, y}, {-x + c, y}, {-x, y - c}, {-x, -y + c}, {-x + c, -y}, {x - c, -y}};
+    const float x = a.halfWidth, y = a.halfLength, s = a.cornerAlongSide, e = a.cornerAlongEnd;
+    const std::vector<SDL_FPoint> corners = {{x, -y + s}, {x, y - s},  {x - e, y},   {-x + e, y},
+                                             {-x, y - s}, {-x, -y + s}, {-x + e, -y}, {x - e, -y}};
+    // Walls of no length (square corners, a hexagon's side walls) leave a corner twice.
+    std::vector<SDL_FPoint> outline;
+    for (const SDL_FPoint p : corners)
+        if (outline.empty() || p.x != outline.back().x || p.y != outline.back().y) outline.push_back(p);
+    if (outline.size() > 1 && outline.front().x == outline.back().x && outline.front().y == outline.back().y)
+        outline.pop_back();
+    return outline;
 }
 
 // The part of a convex polygon (game units) with y between low and high.
@@ -101,6 +121,8 @@ std::vector<SDL_FPoint> onScreen(const WorldView& view, const std::vector<SDL_FP
 }
 
 }  // namespace
+
+float HelpLineBottom() { return HelpLineTop + canvasTextSize * HelpLineScale; }
 
 Vector2 worldToScreen(const Arena& arena, Vector2 frameSize, const Vector& location) {
     const SDL_FPoint at = fitArena(arena, frameSize.X, frameSize.Y).at(location.X, location.Y);
@@ -145,36 +167,49 @@ void FrameRenderer::drawWorld(const Scene& scene) {
         batch.polygon(onScreen(view, sliceAlongY(field, low, high)), fieldLight);
     }
 
-    // Goals behind their lines, team 0's at -y
+    // Goals, team 0's at -y: nets behind the end walls, or the floor of its half, or its hoop
     for (const int team : {0, 1}) {
         const float side = team == 0 ? -1.0f : 1.0f;
-        const float line = side * arena.halfLength, back = side * (arena.halfLength + arena.goalDepth);
-        const float post = arena.goalHalfWidth;
-        const std::vector<SDL_FPoint> net = {view.at(post, line), view.at(post, back), view.at(-post, back),
-                                             view.at(-post, line)};
-        batch.polygon(net, mix(background, teamColor(team), 0.3f));
-        batch.outline(net, lineWidth, fieldLine);
+        for (const GoalMouth& goal : arena.goals) {
+            const float line = side * arena.halfLength, back = side * (arena.halfLength + goal.depth);
+            const float post = goal.halfWidth;
+            const std::vector<SDL_FPoint> net = {view.at(post, line), view.at(post, back), view.at(-post, back),
+                                                 view.at(-post, line)};
+            batch.polygon(net, mix(background, teamColor(team), 0.3f));
+            batch.outline(net, lineWidth, fieldLine);
+        }
+        if (arena.floorHalvesAreGoals) {
+            const auto half = team == 0 ? sliceAlongY(field, -arena.halfLength, 0) : sliceAlongY(field, 0, arena.halfLength);
+            batch.polygon(onScreen(view, half), mix(fieldDark, teamColor(team), 0.25f));
+        }
     }
 
     // Markings
     batch.outline(onScreen(view, field), lineWidth, fieldLine);
     batch.line(view.at(arena.halfWidth, 0), view.at(-arena.halfWidth, 0), lineWidth, fieldLine);
-    batch.ring(view.at(0, 0), arena.centreCircleRadius * view.scale, lineWidth, fieldLine);
+    if (arena.centreCircleRadius > 0) batch.ring(view.at(0, 0), arena.centreCircleRadius * view.scale, lineWidth, fieldLine);
     batch.circle(view.at(0, 0), lineWidth * 1.5f, fieldLine);
     for (const int team : {0, 1}) {
-        const float line = (team == 0 ? -1.0f : 1.0f) * arena.halfLength;
-        batch.line(view.at(arena.goalHalfWidth, line), view.at(-arena.goalHalfWidth, line), lineWidth * 2,
-                   teamColor(team));
+        const float side = team == 0 ? -1.0f : 1.0f;
+        for (const GoalMouth& goal : arena.goals)
+            batch.line(view.at(goal.halfWidth, side * arena.halfLength), view.at(-goal.halfWidth, side * arena.halfLength),
+                       lineWidth * 2, teamColor(team));
+        if (arena.hoop)
+            batch.ring(view.at(0, side * arena.hoop->centreY), arena.hoop->radius * view.scale, lineWidth * 2,
+                       teamColor(team));
     }
 
     // Boost pads
-    for (const PadMark& pad : arena.boostPads)
-        batch.circle(view.at(pad.location.X, pad.location.Y),
-                     pad.big ? std::max(6.0f, 160 * view.scale) : std::max(3.0f, 70 * view.scale),
-                     pad.big ? bigPad : smallPad);
+    static const std::vector<PadMark> standardPads = soccarBoostPads();
+    if (arena.soccarBoostPads) {
+        for (const PadMark& pad : standardPads)
+            batch.circle(view.at(pad.location.X, pad.location.Y),
+                         pad.big ? std::max(6.0f, 160 * view.scale) : std::max(3.0f, 70 * view.scale),
+                         pad.big ? bigPad : smallPad);
+    }
 
     // Cars as boxes with a light chevron at the front, at least 22 pixels long
-    const float carGrowth = std::max(1.0f, 22 / (carLength * view.scale));
+    const float carGrowth = std::max(1.0f, minCarPixels / (carLength * view.scale));
     const float halfLength = carLength / 2 * carGrowth, halfWidth = carWidth / 2 * carGrowth;
     for (const SceneCar& car : scene.cars) {
         if (car.hidden) continue;
@@ -209,6 +244,11 @@ void FrameRenderer::drawWorld(const Scene& scene) {
         text_->draw(batch, Garage::ShortLabel(car.name), centre.x + nameOffset, centre.y - carNameSize / 2,
                     {carNameSize, carNameSize, mix(teamColor(car.team), {255, 255, 255, 255}, 0.7f), true});
     }
+
+    // The map and its arena, in the corner under the field
+    if (!scene.caption.empty())
+        text_->draw(batch, scene.caption, 10, static_cast<float>(height) - 10 - captionSize,
+                    {captionSize, captionSize, {200, 200, 200, 220}, true});
     batch.flush();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // What the world view shows of a frame, as plain values the emulator fills in:
-// the arena, the cars, the balls and the big centred message.
+// the arena and its caption, the cars, the balls and the big centred message.
 
 #include <string>
 #include <vector>
 
+#include "emulator/physics/arenas.h"
 #include "host/value_types.h"
 
 namespace emu {
@@ -16,17 +17,6 @@ struct PadMark {
 
 // The standard soccar field's 34 boost pads.
 std::vector<PadMark> soccarBoostPads();
-
-// A soccar arena seen from above, in the game's units.
-struct Arena {
-    float halfWidth = 4096;     // side walls at x = ±halfWidth
-    float halfLength = 5120;    // goal lines at y = ±halfLength; team 0 defends -y
-    float cornerCut = 1152;     // corners are cut at 45°, this far from each corner along both walls
-    float goalHalfWidth = 893;  // posts at x = ±goalHalfWidth
-    float goalDepth = 880;      // the goal reaches this far behind its line
-    float centreCircleRadius = 1000;
-    std::vector<PadMark> boostPads = soccarBoostPads();
-};
 
 struct SceneCar {
     Vector location;
@@ -41,7 +31,8 @@ struct SceneBall {
 };
 
 struct Scene {
-    Arena arena;
+    Arena arena = StandardArena();  // its standard pads are drawn where it has them
+    std::string caption;  // names the map and its arena in a corner; empty for none
     std::vector<SceneCar> cars;
     std::vector<SceneBall> balls;
     std::string message;  // countdown or "GO!" in big letters; empty for none

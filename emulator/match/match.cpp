@@ -10,11 +10,13 @@ constexpr const char* GoalReplayEnd = "Function GameEvent_Soccar_TA.ReplayPlayba
 constexpr int DefaultBody = 23;
 }  // namespace
 
-Match::Match(std::uint64_t serial, const MatchRequest& request, bool freeplay,
+Match::Match(std::uint64_t serial, const MatchRequest& request, Arena field, bool freeplay,
              std::function<void(const std::string&)> raiseEvent)
     : GameEvent(freeplay ? Kind::Freeplay : Kind::Match, serial, request.map),
       request_(request),
-      raiseEvent_(std::move(raiseEvent)) {
+      raiseEvent_(std::move(raiseEvent)),
+      physics_(std::move(field)) {
+    arena = physics_.arena;
     addCar("Player", DefaultBody, 0, false);
     Ball ball;
     ball.id = MakeId(ObjectKind::Ball, (serial << 16) | nextObject_++);
@@ -39,7 +41,7 @@ void Match::addCar(const std::string& name, int body, int team, bool bot) {
     car.ownerName = name;
     car.loadoutBody = body;
     car.team = static_cast<std::uint8_t>(team);
-    car.body = bot ? respawnSpot(team) : kickoffSpot(team, 0);
+    car.body = bot ? respawnSpot(team, arena) : kickoffSpot(team, 0, arena);
     cars.push_back(car);
 
     PhysicsCar physicsCar;
@@ -79,7 +81,7 @@ void Match::startKickoff() {
     int slot[2] = {0, 0};
     for (std::size_t i = 0; i < cars.size(); ++i) {
         const int team = cars[i].team < 2 ? cars[i].team : 0;
-        cars[i].body = kickoffSpot(team, slot[team]++);
+        cars[i].body = kickoffSpot(team, slot[team]++, arena);
         cars[i].boostAmount = limitedBoost_ ? 1.0f / 3 : 1.0f;
     }
     physics_.placeBallForKickoff();

@@ -25,8 +25,9 @@ public:
         std::string text;  // "3", "2", "1" or "GO!"
     };
 
-    // raiseEvent lets the match raise the game's events through the host.
-    Match(std::uint64_t serial, const MatchRequest& request, bool freeplay,
+    // raiseEvent lets the match raise the game's events through the host; the
+    // match is played on `field` (the map's arena, or what the emulator made of it).
+    Match(std::uint64_t serial, const MatchRequest& request, Arena field, bool freeplay,
           std::function<void(const std::string&)> raiseEvent);
 
     // The physics always steps 1/120 s: the match runs at speed 1.

@@ -28,18 +28,22 @@ RigidBodyState standingAt(float x, float y) {
     return state;
 }
 
+// How far the standard spots are drawn in on an arena shorter than the standard field.
+float lengthScale(const Arena& a) { return std::min(1.0f, a.halfLength / arena::GoalLineY); }
+
 }  // namespace
 
-RigidBodyState kickoffSpot(int team, int slot) {
+RigidBodyState kickoffSpot(int team, int slot, const Arena& a) {
     const auto& spot = Team0Spots[static_cast<std::size_t>(slot % KickoffSlotCount)];
     const float shift = 300.0f * static_cast<float>(slot / KickoffSlotCount);
-    const float x = std::clamp(spot[0] + shift, -arena::SideWallX + 200, arena::SideWallX - 200);
+    const float sideLimit = std::min(a.halfWidth, arena::SideWallX) - 200;
+    const float x = std::clamp(spot[0] + shift, -sideLimit, sideLimit);
     const float mirror = team == 0 ? 1.0f : -1.0f;
-    return standingAt(mirror * x, mirror * spot[1]);
+    return standingAt(mirror * x, mirror * spot[1] * lengthScale(a));
 }
 
-RigidBodyState respawnSpot(int team) {
-    return standingAt(0, team == 0 ? -4608.0f : 4608.0f);
+RigidBodyState respawnSpot(int team, const Arena& a) {
+    return standingAt(0, (team == 0 ? -4608.0f : 4608.0f) * lengthScale(a));
 }
 
 }  // namespace emu

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
-#include "emulator/physics/arena.h"
 #include "emulator/physics/vec3.h"
 
 namespace emu {
@@ -104,23 +104,32 @@ Vec3 clampLength(Vec3 v, float maxLength) {
 
 // Arena
 
+// The goal a body behind an end wall is in: the one whose opening is nearest its height.
+const GoalMouth& goalAtHeight(const Arena& a, float z) {
+    const auto distance = [z](const GoalMouth& g) { return z < g.bottom ? g.bottom - z : z > g.top ? z - g.top : 0; };
+    const GoalMouth* nearest = &a.goals.front();
+    for (const GoalMouth& goal : a.goals)
+        if (distance(goal) < distance(*nearest)) nearest = &goal;
+    return *nearest;
+}
+
 // Keeps a body whose extent from its centre is `half` inside the arena and
 // calls respond(normal) for every surface it was pushed out of. A body that
 // started the step above the ceiling stands on the roof's top instead: that
 // is where the match parks cars it takes out of play.
 template <typename Respond>
-void keepInsideArena(Vec3& p, Vec3 half, const std::array<bool, 2>& goalOpen, bool onRoof, Respond&& respond) {
-    using namespace arena;
-    const float floorZ = onRoof ? CeilingZ + half.z : half.z;
+void keepInsideArena(const Arena& a, Vec3& p, Vec3 half, const std::array<bool, 2>& goalOpen, bool onRoof,
+                     Respond&& respond) {
+    const float floorZ = onRoof ? a.ceiling + half.z : a.floor + half.z;
     if (p.z < floorZ) {
         p.z = floorZ;
         respond(Vec3{0, 0, 1});
     }
-    if (!onRoof && p.z > CeilingZ - half.z) {
-        p.z = CeilingZ - half.z;
+    if (!onRoof && p.z > a.ceiling - half.z) {
+        p.z = a.ceiling - half.z;
         respond(Vec3{0, 0, -1});
     }
-    const float sideLimit = SideWallX - half.x;
+    const float sideLimit = a.halfWidth - half.x;
     if (p.x > sideLimit) {
         p.x = sideLimit;
         respond(Vec3{-1, 0, 0});
@@ -129,17 +138,32 @@ void keepInsideArena(Vec3& p, Vec3 half, const std::array<bool, 2>& goalOpen, bo
         p.x = -sideLimit;
         respond(Vec3{1, 0, 0});
     }
+    if (a.cornersBoundPhysics && a.cornerAlongSide > 0 && a.cornerAlongEnd > 0 && std::abs(p.y) <= a.halfLength) {
+        // The corner wall of the quarter the body is in.
+        const float toSide = p.x < 0 ? -1.0f : 1.0f, toEnd = p.y < 0 ? -1.0f : 1.0f;
+        const float cornerLength = std::hypot(a.cornerAlongSide, a.cornerAlongEnd);
+        const Vec3 out = {a.cornerAlongSide / cornerLength, a.cornerAlongEnd / cornerLength, 0};
+        const float beyond = (std::abs(p.x) - a.halfWidth) * out.x +
+                             (std::abs(p.y) - (a.halfLength - a.cornerAlongSide)) * out.y + half.x * out.x +
+                             half.y * out.y;
+        if (beyond > 0) {
+            p.x -= toSide * out.x * beyond;
+            p.y -= toEnd * out.y * beyond;
+            respond(Vec3{-toSide * out.x, -toEnd * out.y, 0});
+        }
+    }
     for (const float end : {1.0f, -1.0f}) {
         const int defender = end > 0 ? 1 : 0;
         const float depth = p.y * end;  // how far towards this end
-        if (depth > GoalLineY && !onRoof) {
-            // Inside the goal: its back wall, side walls and roof.
-            const float backLimit = GoalLineY + GoalDepth - half.y;
+        if (depth > a.halfLength && !onRoof && !a.goals.empty()) {
+            // Inside a goal: its back wall, side walls, roof and floor.
+            const GoalMouth& goal = goalAtHeight(a, p.z);
+            const float backLimit = a.halfLength + goal.depth - half.y;
             if (depth > backLimit) {
                 p.y = end * backLimit;
                 respond(Vec3{0, -end, 0});
             }
-            const float postLimit = GoalHalfWidth - half.x;
+            const float postLimit = goal.halfWidth - half.x;
             if (p.x > postLimit) {
                 p.x = postLimit;
                 respond(Vec3{-1, 0, 0});
@@ -148,16 +172,23 @@ void keepInsideArena(Vec3& p, Vec3 half, const std::array<bool, 2>& goalOpen, bo
                 p.x = -postLimit;
                 respond(Vec3{1, 0, 0});
             }
-            if (p.z > GoalHeight - half.z) {
-                p.z = GoalHeight - half.z;
+            if (p.z > goal.top - half.z) {
+                p.z = goal.top - half.z;
                 respond(Vec3{0, 0, -1});
             }
-        } else if (depth > GoalLineY - half.y) {
+            if (p.z < goal.bottom + half.z) {
+                p.z = goal.bottom + half.z;
+                respond(Vec3{0, 0, 1});
+            }
+        } else if (depth > a.halfLength - half.y) {
             // At the end wall: only a body that fits through an open mouth passes.
-            const bool fitsMouth = !onRoof && goalOpen[static_cast<std::size_t>(defender)] &&
-                                   std::abs(p.x) <= GoalHalfWidth - half.x && p.z <= GoalHeight - half.z;
+            bool fitsMouth = false;
+            if (!onRoof && goalOpen[static_cast<std::size_t>(defender)])
+                for (const GoalMouth& goal : a.goals)
+                    fitsMouth = fitsMouth || (std::abs(p.x) <= goal.halfWidth - half.x &&
+                                              p.z <= goal.top - half.z && p.z >= goal.bottom + half.z);
             if (!fitsMouth) {
-                p.y = end * (GoalLineY - half.y);
+                p.y = end * (a.halfLength - half.y);
                 respond(Vec3{0, -end, 0});
             }
         }
@@ -213,11 +244,11 @@ void flyInAir(PhysicsCar& car, Vec3& v, Vec3 forward) {
     car.body.angularVelocity = {0, 0, yawRate};
 }
 
-void stepCar(PhysicsCar& car, const std::array<bool, 2>& goalOpen) {
+void stepCar(const Arena& arena, PhysicsCar& car, const std::array<bool, 2>& goalOpen) {
     Vec3 p = toVec3(car.body.location);
     Vec3 v = toVec3(car.body.velocity);
-    const bool onRoof = p.z > arena::CeilingZ;
-    const float floorZ = onRoof ? arena::CeilingZ + CarRestHeight : CarRestHeight;
+    const bool onRoof = p.z > arena.ceiling;
+    const float floorZ = onRoof ? arena.ceiling + CarRestHeight : arena.floor + CarRestHeight;
     const bool grounded = p.z <= floorZ + 0.5f && v.z <= 0;
 
     const Vec3 forward = headingOf(car.body.rotation);
@@ -235,7 +266,7 @@ void stepCar(PhysicsCar& car, const std::array<bool, 2>& goalOpen) {
     v = clampLength(v, MaxCarSpeed);
     p += v * Dt;
     bool landed = false;
-    keepInsideArena(p, CarArenaExtent, goalOpen, onRoof, [&](Vec3 n) {
+    keepInsideArena(arena, p, CarArenaExtent, goalOpen, onRoof, [&](Vec3 n) {
         const float into = dot(v, n);
         if (into < 0) v -= n * into;
         if (n.z > 0.5f) landed = true;
@@ -251,15 +282,15 @@ void stepCar(PhysicsCar& car, const std::array<bool, 2>& goalOpen) {
 
 // Ball
 
-void stepBall(PhysicsBall& ball, const std::array<bool, 2>& goalOpen) {
+void stepBall(const Arena& arena, PhysicsBall& ball, const std::array<bool, 2>& goalOpen) {
     Vec3 p = toVec3(ball.body.location);
     Vec3 v = toVec3(ball.body.velocity);
-    const bool onRoof = p.z > arena::CeilingZ;
+    const bool onRoof = p.z > arena.ceiling;
     v.z += Gravity * Dt;
     v = clampLength(v, BallMaxSpeed);
     p += v * Dt;
     Vec3 spin = toVec3(ball.body.angularVelocity);
-    keepInsideArena(p, {BallRadius, BallRadius, BallRadius}, goalOpen, onRoof, [&](Vec3 n) {
+    keepInsideArena(arena, p, {BallRadius, BallRadius, BallRadius}, goalOpen, onRoof, [&](Vec3 n) {
         const float into = dot(v, n);
         if (into >= 0) return;
         Vec3 along = v - n * into;
@@ -312,6 +343,11 @@ bool collideCarWithBall(const PhysicsCar& car, PhysicsBall& ball) {
     return true;
 }
 
+// Above or below one of the hoops: a ball whose centre drops through the scoring height there is a goal.
+bool withinHoop(const Hoop& hoop, const Vector& at) {
+    return std::hypot(at.X, std::abs(at.Y) - hoop.centreY) < hoop.radius;
+}
+
 // Boost pads
 
 std::vector<BoostPad> standardPads() {
@@ -348,7 +384,12 @@ void pickUpBoost(std::vector<BoostPad>& pads, std::vector<PhysicsCar>& cars) {
 
 // World
 
-PhysicsWorld::PhysicsWorld() : pads(standardPads()) { placeBallForKickoff(); }
+PhysicsWorld::PhysicsWorld() : PhysicsWorld(StandardArena()) {}
+
+PhysicsWorld::PhysicsWorld(Arena bounds) : arena(std::move(bounds)) {
+    if (arena.soccarBoostPads) pads = standardPads();
+    placeBallForKickoff();
+}
 
 void PhysicsWorld::placeBallForKickoff() {
     ball = {};
@@ -363,12 +404,13 @@ const StepReport& PhysicsWorld::step() {
     report.touches.clear();
     report.goalForTeam.reset();
 
-    for (PhysicsCar& car : cars) stepCar(car, goalOpen);
+    for (PhysicsCar& car : cars) stepCar(arena, car, goalOpen);
 
     if (!ball.inPlay) {
         for (PhysicsCar& car : cars) car.touchingBall = false;
     } else {
-        stepBall(ball, goalOpen);
+        const float heightBefore = ball.body.location.Z;
+        stepBall(arena, ball, goalOpen);
         for (std::size_t i = 0; i < cars.size(); ++i) {
             const bool touching = collideCarWithBall(cars[i], ball);
             if (touching && !cars[i].touchingBall) report.touches.push_back(static_cast<int>(i));
@@ -376,13 +418,21 @@ const StepReport& PhysicsWorld::step() {
         }
         // A car may have shoved the ball into a wall.
         Vec3 p = toVec3(ball.body.location);
-        keepInsideArena(p, {BallRadius, BallRadius, BallRadius}, goalOpen, p.z > arena::CeilingZ, [](Vec3) {});
+        keepInsideArena(arena, p, {BallRadius, BallRadius, BallRadius}, goalOpen, p.z > arena.ceiling, [](Vec3) {});
         ball.body.location = toVector(p);
 
         const float y = ball.body.location.Y;
-        const bool over = std::abs(y) > arena::GoalLineY + BallRadius;
-        if (over && !ball.overGoalLine) report.goalForTeam = y > 0 ? 0 : 1;
-        ball.overGoalLine = over;
+        if (arena.hoop) {
+            const bool inHoop = withinHoop(*arena.hoop, ball.body.location);
+            const float z = ball.body.location.Z;
+            if (inHoop && !ball.overGoalLine && heightBefore >= arena.hoop->scoreHeight && z < arena.hoop->scoreHeight)
+                report.goalForTeam = y > 0 ? 0 : 1;
+            ball.overGoalLine = inHoop && (ball.overGoalLine || report.goalForTeam);
+        } else {
+            const bool over = !arena.goals.empty() && std::abs(y) > arena.halfLength + BallRadius;
+            if (over && !ball.overGoalLine) report.goalForTeam = y > 0 ? 0 : 1;
+            ball.overGoalLine = over;
+        }
     }
 
     pickUpBoost(pads, cars);

@@ -1,6 +1,7 @@
 #pragma once
 // The emulator's simulation: one ball, any number of arcade cars and the boost
-// pads of the standard arena, stepped 120 times per second of game time.
+// pads, in one arena (the standard one unless told), stepped 120 times per
+// second of game time.
 //
 // Units are the game's: uu, uu/s, rotations in Rotator units (65536 per turn),
 // angular velocities in rad/s. Boost amounts run from 0 (empty) to 1 (full),
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "emulator/physics/arenas.h"
 #include "host/value_types.h"
 
 namespace emu {
@@ -47,7 +49,8 @@ struct PhysicsCar {
 struct PhysicsBall {
     RigidBodyState body;
     bool inPlay = true;          // false: the ball is gone (after a goal); not moved, not hit
-    bool overGoalLine = false;   // wholly behind a goal line; a goal is reported when this turns true
+    // Wholly behind a goal line, or within the hoop it dropped through; a goal is reported when this turns true.
+    bool overGoalLine = false;
 };
 
 struct BoostPad {
@@ -59,14 +62,15 @@ struct BoostPad {
 // What happened during one step.
 struct StepReport {
     std::vector<int> touches;        // indices of the cars whose contact with the ball began
-    std::optional<int> goalForTeam;  // the team that scored: 0 when the ball went behind y = +5120
+    std::optional<int> goalForTeam;  // the team that scored: 0 when the ball went in at +y
 };
 
 struct PhysicsWorld {
     static constexpr int StepsPerSecond = 120;
     static constexpr float StepSeconds = 1.0f / StepsPerSecond;
 
-    PhysicsWorld();
+    PhysicsWorld();  // on the standard field
+    explicit PhysicsWorld(Arena bounds);
 
     // Advances everything by one step and tells what happened in it.
     const StepReport& step();
@@ -77,6 +81,7 @@ struct PhysicsWorld {
     // The ball resting on the centre spot, in play.
     void placeBallForKickoff();
 
+    Arena arena;  // set before the first step; the pads follow it only at construction
     std::vector<PhysicsCar> cars;
     PhysicsBall ball;
     std::vector<BoostPad> pads;

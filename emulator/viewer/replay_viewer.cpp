@@ -2,9 +2,20 @@
 
 namespace emu {
 
+Arena ArenaOfRecording(const Recording& recording) {
+    if (const Arena* known = KnownArenaOf(recording.mapName)) return *known;
+    RecordedExtent extent;
+    for (const RecordedFrame& frame : recording.frames) {
+        for (const CarSample& car : frame.cars) extent.include(car.body.location);
+        if (frame.ball) extent.include(frame.ball->location);
+    }
+    return UnknownArenaAround(extent);
+}
+
 ReplayViewer::ReplayViewer(std::uint64_t serial, std::shared_ptr<const Recording> recording, Exporter exporter)
     : GameEvent(Kind::Replay, serial, recording->mapName), timeline_(recording), exporter_(std::move(exporter)) {
     playlistId = recording->playlistId;
+    arena = ArenaOfRecording(*recording);
     show();
 }
 

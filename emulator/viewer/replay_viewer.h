@@ -13,6 +13,10 @@
 
 namespace emu {
 
+// The arena a recording was played on: its map's, or, on a map the emulator does
+// not know, the extent its cars and ball needed.
+Arena ArenaOfRecording(const Recording& recording);
+
 class ReplayViewer : public GameEvent {
 public:
     // Writes the replay shown to a file; false with the reason when it cannot.

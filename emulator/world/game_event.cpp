@@ -5,7 +5,7 @@
 namespace emu {
 
 GameEvent::GameEvent(Kind kind, std::uint64_t serial, std::string mapName)
-    : kind(kind), id(MakeId(ObjectKind::Event, serial)), mapName(std::move(mapName)) {
+    : kind(kind), id(MakeId(ObjectKind::Event, serial)), mapName(std::move(mapName)), arena(ArenaOfMap(this->mapName)) {
     teams[0] = Team{MakeId(ObjectKind::Team, serial * 2), 0, 0};
     teams[1] = Team{MakeId(ObjectKind::Team, serial * 2 + 1), 1, 0};
 }

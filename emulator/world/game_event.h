@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/physics/arenas.h"
 #include "emulator/world/game_objects.h"
 #include "host/value_types.h"
 
@@ -72,6 +73,8 @@ public:
     const Kind kind;
     const ObjectId id;
     std::string mapName;
+    // What the game event is played on: the map's known arena, else what its game makes of it.
+    Arena arena;
     int playlistId = 0;
     std::vector<Car> cars;
     std::vector<PlayerRecord> pris;

@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,17 +442,31 @@ TEST(GarageEmuConsoleTest, TheFirstHourIsTold) {
 
 // The window, under a virtual X server
 
-TEST(GarageEmuWindowTest, DrawsFramesAndWritesAPictureOfTheWindow) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it): the window needs an X server";
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// garage-emu window under xvfb-run, with these words after "window".
+Finished RunWindow(ProgramRun& program, const std::vector<std::string>& words) {
     // The X, GL and D-Bus libraries SDL loads keep some allocations to the end of
     // the process; in a sanitizer build their leaks are not ours to report.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<std::string> command = {"env", "ASAN_OPTIONS=" + options, "xvfb-run", "-a", "-s",
+                                        "-screen 0 1280x720x24", Program.string(), "window"};
+    command.insert(command.end(), words.begin(), words.end());
+    return program.run(command);
+}
+
+#define SKIP_WITHOUT_XVFB()                                                                  \
+    do {                                                                                     \
+        if (!HaveXvfb())                                                                     \
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it): "     \
+                            "the window needs an X server";                                  \
+    } while (false)
+
+TEST(GarageEmuWindowTest, DrawsFramesAndWritesAPictureOfTheWindow) {
+    SKIP_WITHOUT_XVFB();
     ProgramRun program;
-    const Finished finished =
-        program.run({"env", "ASAN_OPTIONS=" + options, "xvfb-run", "-a", "-s", "-screen 0 1280x720x24",
-                     Program.string(), "window", "--frames", "30", "--screenshot", "window.png", "--size", "800x600"});
+    const Finished finished = RunWindow(program, {"--frames", "30", "--screenshot", "window.png", "--size", "800x600"});
     ASSERT_EQ(finished.status, 0) << finished.err;
     const std::string png = ReadFile(program.folder.path() / "window.png");
     ASSERT_GT(png.size(), 1000u);
@@ -459,6 +476,32 @@ TEST(GarageEmuWindowTest, DrawsFramesAndWritesAPictureOfTheWindow) {
     EXPECT_EQ(at(18) << 8 | at(19), 800);
     EXPECT_EQ(at(22) << 8 | at(23), 600);
     EXPECT_THAT(finished.out, HasSubstr("picture: window.png"));
+    EXPECT_THAT(finished.out, HasSubstr("window title: garage-emu: Seatswap - Stadium_P: standard field\n"));
+}
+
+TEST(GarageEmuWindowTest, TheTitleNamesTheMapOfTheReplayShown) {
+    SKIP_WITHOUT_XVFB();
+    SKIP_WITHOUT_REPLAY_CORPUS();
+    // A listed file with a map name of plain letters, so the title shows it as it stands.
+    std::optional<seatswap::test::ListedReplay> chosen;
+    for (const auto& listed : seatswap::test::ListedReplays()) {
+        const auto& map = listed.facts.value("mapName", nlohmann::json());
+        if (seatswap::test::IsDamagedCopy(listed.name) || !map.is_string() || map.get<std::string>().empty()) continue;
+        const std::string name = map.get<std::string>();
+        const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if (std::all_of(name.begin(), name.end(), plain)) {
+            chosen = listed;
+            break;
+        }
+    }
+    if (!chosen) GTEST_SKIP() << "no replay listed in expected.json has a plain map name";
+    ProgramRun program;
+    const Finished finished =
+        RunWindow(program, {"--frames", "2", "--replay", chosen->path.string(), "--size", "640x360"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_THAT(finished.out, HasSubstr("window title: garage-emu: Seatswap - " +
+                                        chosen->facts["mapName"].get<std::string>() + ": "))
+        << chosen->name;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <tuple>
+#include <vector>
 
 #include "emulator/drawing/headless_frame.h"
 #include "emulator/drawing/imgui_overlay.h"
@@ -117,6 +119,72 @@ TEST_F(FrameRendererTest, CarShowsItsLightNoseAtTheFront) {
     const auto lighterThanBody = [](Rgba c) { return c.r > 100 && c.b > 240; };
     EXPECT_GT(countPixels(centre.X - 8, centre.Y - 12, centre.X + 8, centre.Y - 2, lighterThanBody), 3);
     EXPECT_EQ(countPixels(centre.X - 8, centre.Y + 2, centre.X + 8, centre.Y + 12, lighterThanBody), 0);
+}
+
+// Arenas
+
+TEST(FrameRendererArenas, TheWorldKeepsClearOfTheHelpLineOnEveryArena) {
+    RecordedExtent farOut;
+    farOut.include({7000, -9000, 17});
+    std::vector<Arena> arenas = {StandardArena(), UnknownArenaAround(farOut)};
+    for (const char* map : {"labs_Octagon_P", "ShatterShot_P", "HoopsStadium_P", "Neotokyo_p"})
+        arenas.push_back(*KnownArenaOf(map));
+    const int helpLineRows = static_cast<int>(std::ceil(HelpLineBottom()));
+    for (const Vector2 size : {Vector2{1280, 720}, Vector2{1920, 1080}, Vector2{800, 600}}) {
+        HeadlessFrame frame(size);
+        for (const Arena& arena : arenas) {
+            SCOPED_TRACE(arena.name + " at " + std::to_string(size.X) + "x" + std::to_string(size.Y));
+            Scene scene;
+            scene.arena = arena;
+            // A car on the wall nearest the top of the screen, nose up, with its name beside it.
+            scene.cars = {{{arena.halfWidth - 17, 0, 500}, {0, 0, 0}, 0, "On The Wall", false}};
+            frame.renderer().drawWorld(scene);
+            int drawn = 0;
+            for (int y = 0; y < helpLineRows; ++y)
+                for (int x = 0; x < size.X; ++x) drawn += isDarkBackground(frame.pixel(x, y)) ? 0 : 1;
+            EXPECT_EQ(drawn, 0) << "pixels of the world under the help line";
+        }
+    }
+}
+
+TEST_F(FrameRendererTest, TheCaptionNamesTheMapInTheCornerUnderTheField) {
+    const auto cornerPixels = [&] {
+        std::vector<Rgba> pixels;
+        for (int y = frame.size().Y - 30; y < frame.size().Y; ++y)
+            for (int x = 0; x < 400; ++x) pixels.push_back(frame.pixel(x, y));
+        return pixels;
+    };
+    frame.renderer().drawWorld(scene);
+    const std::vector<Rgba> without = cornerPixels();
+    scene.caption = "HoopsStadium_P: basketball court";
+    frame.renderer().drawWorld(scene);
+    EXPECT_NE(cornerPixels(), without);
+    const Vector2 fieldBottom = worldToScreen(scene.arena, frame.size(), {-scene.arena.halfWidth, 0, 0});
+    EXPECT_LT(fieldBottom.Y, frame.size().Y - 30) << "the caption stands under the field";
+}
+
+TEST_F(FrameRendererTest, EachArenaShowsItsOwnGoals) {
+    struct Case {
+        const char* map;
+        Vector at;
+        std::function<bool(Rgba)> looks;
+        const char* what;
+    };
+    const auto tintedBlue = [](Rgba c) { return c.b > c.r + 30 && c.b > 60; };
+    const auto greenish = [](Rgba c) { return c.g > c.r + 20; };
+    const Case cases[] = {
+        {"Stadium_P", {0, -5600, 0}, tintedBlue, "blue net behind the -y end wall"},
+        {"HoopsStadium_P", {580, -3000, 0}, [](Rgba c) { return c == blue; }, "blue hoop's ring"},
+        {"HoopsStadium_P", {0, -3000, 0}, isFieldGreen, "court inside the hoop"},
+        {"ShatterShot_P", {0, -2000, 0}, [&](Rgba c) { return greenish(c) && c.b > 50; }, "blue half of the floor"},
+        {"ShatterShot_P", {0, 4800, 0}, isDarkBackground, "nothing behind the hexagon's end wall"},
+    };
+    for (const Case& c : cases) {
+        scene = {};
+        scene.arena = *KnownArenaOf(c.map);
+        frame.renderer().drawWorld(scene);
+        EXPECT_TRUE(c.looks(worldPixel(c.at))) << c.map << ": " << c.what;
+    }
 }
 
 // Canvas

@@ -1,5 +1,6 @@
 // Every real replay file decodes to its NumFrames frames, and what the frames tell agrees with the
-// header and with the arena; damaged files end in one clear error.
+// header; damaged files end in one clear error. (Where cars and ball stand is held to each replay's
+// own arena in tests/emulator/viewer/replay_arena_test.cpp.)
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,29 +200,6 @@ TEST(CorpusDecode, BallIsInTheHalfTheScorersAttackAtGoals) {
     if (goals == 0) GTEST_SKIP() << "no goal in the corpus with the ball moving around it";
     EXPECT_TRUE(seatswap::test::HoldsForMost(seenThere, goals))
         << seenThere << " of " << goals << "; not seen: " << testing::PrintToString(unseen);
-}
-
-// Wider and deeper than any arena of the game (fields differ in size, and some floors sink below
-// zero): what lies outside was decoded wrongly.
-TEST(CorpusDecode, CarsAndBallsStayInsideTheLargestArena) {
-    SKIP_WITHOUT_GOOD_FILES();
-    const auto inside = [](const Vector& v) {
-        return std::fabs(v.X) <= 8000 && std::fabs(v.Y) <= 8000 && v.Z >= -1000 && v.Z <= 4000;
-    };
-    for (const DecodedFile& file : Corpus()) {
-        SCOPED_TRACE(file.name);
-        for (std::size_t f = 0; f < file.decoded.frames.size(); ++f) {
-            const emu::FrameState& frame = file.decoded.frames[f];
-            // Cars without a player are parked out of play (one waits under the floor in 0e62).
-            for (const emu::CarState& car : file.decoded.carsOf(frame)) {
-                if (car.player >= 0) {
-                    ASSERT_TRUE(inside(car.location)) << "car at frame " << f;
-                }
-            }
-            for (const emu::BallState& ball : file.decoded.ballsOf(frame))
-                ASSERT_TRUE(inside(ball.location)) << "ball at frame " << f;
-        }
-    }
 }
 
 // Keyframes create every actor again; a car that is not deleted there stays the same car.
