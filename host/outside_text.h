@@ -49,4 +49,13 @@ inline std::string ShortLabel(std::string_view text) {
     return std::string(text);
 }
 
+// A name compared without regard to case, as the game's map names are: only ASCII letters change,
+// so a name's other bytes stay as they came.
+inline std::string AsciiLowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 }  // namespace Garage

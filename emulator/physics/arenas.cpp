@@ -11,12 +11,7 @@ namespace emu {
 
 namespace {
 
-std::string Lowercase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
+using Garage::AsciiLowercase;
 
 GoalMouth StandardGoal() { return {arena::GoalHalfWidth, 0, arena::GoalHeight, arena::GoalDepth}; }
 
@@ -158,7 +153,7 @@ const Arena& StandardArena() {
 }
 
 const Arena* KnownArenaOf(std::string_view mapName) {
-    const std::string map = Lowercase(mapName);
+    const std::string map = AsciiLowercase(mapName);
     for (const MapArena& entry : Table())
         if (map == entry.lowercaseMap) return &entry.arena;
     return nullptr;
@@ -185,7 +180,7 @@ Arena UnknownArenaAround(const RecordedExtent& extent) {
     return a;
 }
 
-bool SameMap(std::string_view a, std::string_view b) { return Lowercase(a) == Lowercase(b); }
+bool SameMap(std::string_view a, std::string_view b) { return AsciiLowercase(a) == AsciiLowercase(b); }
 
 Arena ArenaOfMap(std::string_view mapName) {
     if (const Arena* known = KnownArenaOf(mapName)) return *known;

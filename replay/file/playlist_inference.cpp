@@ -2,22 +2,13 @@
 
 #include <string>
 
+#include "host/outside_text.h"
+
 namespace emu::replay_file {
-
-namespace {
-
-std::string Lowercase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-}  // namespace
 
 std::int32_t InferPlaylistId(std::string_view mapName, std::optional<std::int32_t> teamSize) {
     constexpr std::int32_t Hoops = 27, Dropshot = 37, SnowDay = 30, Gridiron = 46, PrivateMatch = 6;
-    const std::string map = Lowercase(mapName);
+    const std::string map = Garage::AsciiLowercase(mapName);
     if (map.find("hoops") != std::string::npos) return Hoops;
     if (map.find("shattershot") != std::string::npos) return Dropshot;
     if (map.find("hockey") != std::string::npos) return SnowDay;

@@ -185,7 +185,7 @@ TEST(GarageEmuTest, ABadReplayIsToldOnceOnStandardErrorBeforeAnythingLoads) {
         const Finished finished = program.garageEmu(words);
         EXPECT_EQ(finished.status, 2) << subcommand;
         EXPECT_EQ(finished.out, "") << subcommand;
-        EXPECT_EQ(finished.err, "garage-emu " + subcommand + ": nowhere.replay: cannot open the file\n") << subcommand;
+        EXPECT_EQ(finished.err, "garage-emu " + subcommand + ": nowhere.replay: no such file\n") << subcommand;
         EXPECT_FALSE(std::filesystem::exists(program.folder.path() / "out")) << subcommand << ": nothing loaded";
     }
 }
