@@ -34,8 +34,11 @@ SeatTable MakeSeatTable(std::span<const CarFrame> carFrames, std::int32_t driver
             }
     std::vector<std::int32_t> order(drivers);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        return firstStep[static_cast<std::size_t>(a)] < firstStep[static_cast<std::size_t>(b)];
+    // Ties in car order, by the index itself: a sort that needs no buffer of its own.
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        const std::int32_t firstA = firstStep[static_cast<std::size_t>(a)];
+        const std::int32_t firstB = firstStep[static_cast<std::size_t>(b)];
+        return firstA != firstB ? firstA < firstB : a < b;
     });
 
     // Each driver the first seat of its team that is free whenever it is on the field
