@@ -25,7 +25,13 @@ void Seatswap::OneTimeSaves() {
     replayFileExported = false;
     std::error_code ignored;
     std::error_code removal;
-    if (!std::filesystem::is_directory(replayFilePath, ignored)) std::filesystem::remove(replayFilePath, removal);
+    if (!std::filesystem::is_directory(replayFilePath, ignored)) {
+        // The export copies a read-only replay's attribute on Windows, where such a file cannot be
+        // deleted: the old export is our own file, so it is made writable first.
+        std::filesystem::permissions(replayFilePath, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove(replayFilePath, removal);
+    }
     if (std::filesystem::is_regular_file(replayFilePath, ignored)) {
         Log("the replay is not exported: the earlier export cannot be removed (" + removal.message() + ")");
     } else {

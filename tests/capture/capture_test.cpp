@@ -432,7 +432,7 @@ TEST_F(CaptureTest, TheKeyframesOfEachRealReplayAreReadFromItsExport) {
         OpenReplay(*host, plan);
         captureToTheEnd();
         const auto keyframes = facts.at("keyframes").get<std::vector<std::int32_t>>();
-        EXPECT_EQ(plugin().keyframes, keyframes) << name;
+        EXPECT_EQ(plugin().keyframes, keyframes) << name << ": " << testing::PrintToString(host.pluginLog());
         // Marks go in list order, up to the first keyframe beyond the 30 frames.
         const auto reached = std::find_if(keyframes.begin(), keyframes.end(), [](std::int32_t k) { return k > 29; });
         EXPECT_EQ(plugin().keyframeCaptureIndices.size(), static_cast<std::size_t>(reached - keyframes.begin()))

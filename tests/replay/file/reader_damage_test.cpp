@@ -179,7 +179,9 @@ TEST(ReaderDamage, ASoundHandMadeFileReads) {
 TEST(ReaderDamage, MissingOrUnreadablePathsNameThePath) {
     EXPECT_EQ(ReadReplayFile("/nonexistent/x.replay").error, "/nonexistent/x.replay: no such file");
     EXPECT_EQ(ReadReplayFile("/tmp").error, "/tmp: a folder, not a replay file");
+#if !defined(_WIN32)
     EXPECT_EQ(ReadReplayFile("/dev/zero").error, "/dev/zero: not a regular file");
+#endif
 }
 
 }  // namespace
