@@ -4,15 +4,18 @@
 #include <cstdint>
 
 #include "host/value_types.h"
+#include "replay/network_stream/frame_clock.h"
+#include "replay/viewing/viewer_time.h"
 
 // Playback applies a step only while the store holds this many steps after it:
 // the ball's release is read that far ahead, so playback ends this many steps
 // before the last and no skip lands beyond that.
 inline constexpr std::int32_t LookAhead = 8;
 
-// The most steps a capture holds: two hours of replay at 120 steps a second. A replay longer than
-// that is a damaged file, not a match, and its capture ends there whatever its frame times say.
-inline constexpr std::int32_t MostCaptureSteps = 2 * 3600 * 120;
+// The most steps a capture holds: the longest replay that is a match, at 120 steps a second. A
+// longer one is a damaged file, and its capture ends there whatever its frame times say.
+inline constexpr auto MostCaptureSteps =
+    static_cast<std::int32_t>(emu::LongestPlayedSeconds * emu::PhysicsStepsPerSecond);
 
 struct CarFrame {
     Vector location;

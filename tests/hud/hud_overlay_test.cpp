@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "tests/playback/playback_fixture.h"
@@ -261,6 +262,21 @@ TEST_F(HudTest, OnAReplayWhoseFramesComeUnevenlyTheTimelineFollowsItsOwnTime) {
     EXPECT_EQ(plugin().currentSeconds, 5);
     EXPECT_EQ(plugin().replayLengthMinutes, 1);
     EXPECT_EQ(plugin().replayLengthSeconds, 27);
+}
+
+// Float times a hair short of a whole pixel or second: the share of frame 63 of 9,000 (30 a second)
+// comes out at 6.9999995 px, and a frame recorded 60 s after the first can be 59.999996 s after it
+// once the two float times are subtracted. Both show what the frames say: 467 px and 1:00.
+TEST_F(HudTest, ARoundingAHairShortOfAWholePixelOrSecondShowsThatPixelOrSecond) {
+    ShowStep(10, 63);
+    plugin().scoreFrames[10].replayTime = std::nextafter(60.0f, 0.0f);
+    const Calls& calls = Frame();
+    ASSERT_GE(calls.size(), 10u);
+    EXPECT_EQ(calls[2], emu::CanvasCall(emu::DrawString{"1:00/5:00", 1.5f, 1.5f, true, false}));
+    ShowStep(10, 63);
+    const Calls& again = Frame();
+    ASSERT_GE(again.size(), 10u);
+    EXPECT_EQ(again[9], Line(460, 960, 467, 960, 6.0f));
 }
 
 TEST_F(HudTest, TheTimeTextKeepsItsNumbers) {
