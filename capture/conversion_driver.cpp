@@ -114,6 +114,9 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
     // The match the plugin opened would cut this capture off as it starts: one at a time.
     if (matchOpening) {
         Log("no capture while a match is opening: ask again once it has started");
+        // A conversion whose match this is keeps its request. Otherwise the conversion that asked is over:
+        // left at 1, the user's next request would be no change and its hook would catch a later match.
+        if (!matchOpeningForRequest) EndConversion(*this);
         variable.setValue(0);
         return;
     }

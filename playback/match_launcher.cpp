@@ -57,6 +57,8 @@ void Seatswap::StartPrivateMatch(std::string /*oldValue*/, CVarWrapper variable)
             // Until the match starts it would cut a capture in the viewer off (ReplaySave refuses one);
             // a match the game never starts holds nothing up for long.
             matchOpening = true;
+            matchOpeningForRequest = cvars->getCvar(ConvertVariable).getBoolValue() ||
+                                     cvars->getCvar(OpenReplayVariable).getBoolValue();
             const std::int32_t opening = ++matchOpenings;
             game->SetTimeout(
                 [this, opening](GameWrapper*) {

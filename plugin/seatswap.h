@@ -123,6 +123,7 @@ public:
     std::string extraGametags;
     bool matchOpening = false;        // an open command sent, its match not started yet
     std::int32_t matchOpenings = 0;  // open commands sent, to tell a stale loading limit from the last one's
+    bool matchOpeningForRequest = false;  // a conversion or a reopening waits for that match
     std::vector<std::int32_t> carTeams;
     std::int32_t keyframeWindowCursor = 0;
     std::int32_t nextKeyframeCursor = 0;

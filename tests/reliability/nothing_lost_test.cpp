@@ -30,6 +30,7 @@ using testing::Contains;
 using testing::Each;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 class NothingLostTest : public testing::Test {
 protected:
@@ -341,6 +342,27 @@ TEST_F(NothingLostTest, AConversionAskedForWhileTheMatchOfTheLastOneLoadsIsRefus
 
     // Once the match has started, the next conversion is made as ever.
     ExpectAConversionReachesAPlayback();
+}
+
+// A match the user opened by hand (takeOver_privateMatch) has no conversion waiting for it. A
+// conversion refused while it opens ends there: a takeOver_convert left at 1 would make the user's
+// next request no change, lost in silence, and its game-start hook would spawn bots into a later match.
+TEST_F(NothingLostTest, AConversionRefusedWhileAMatchOpenedByHandLoadsLeavesNoRequestBehind) {
+    ExpectAConversionReachesAPlayback();
+    host->console("takeOver_privateMatch 1");
+    host->steps(240);
+
+    OpenReplay(*host, TwoCars());
+    host.forgetTranscript();
+    host->console("takeOver_convert 1");
+    ASSERT_THAT(host.pluginLog(), Contains(StartsWith("no capture while a match is opening")));
+    EXPECT_EQ(host->cvar("takeOver_convert"), "0");
+    EXPECT_EQ(host->events().count(emu::GameStartEvent), 0);
+
+    host->steps(20 * 120);
+    host.forgetTranscript();
+    host->console("takeOver_convert 1");
+    EXPECT_TRUE(CaptureStarted()) << "the request asked again once the match was open";
 }
 
 // Four seconds of two cars, one frame's time replaced.

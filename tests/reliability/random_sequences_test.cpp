@@ -420,7 +420,14 @@ private:
     void CheckLiveness() {
         at_ = actions_.size();
         emu::Emulator& host = *host_;
-        const auto fail = [this](const std::string& what) { failure_ = "liveness, after the last action: " + what; };
+        // The console's last lines go with the failure: they say what the plugin answered.
+        const auto fail = [this, &host](const std::string& what) {
+            const auto& transcript = host.consoleState().transcript();
+            std::string said;
+            for (std::size_t i = transcript.size() > 8 ? transcript.size() - 8 : 0; i < transcript.size(); ++i)
+                said += "\n    | " + transcript[i].text;
+            failure_ = "liveness, after the last action: " + what + said;
+        };
         if (host.plugins().instance("seatswap") == nullptr && !host_.loadSeatswap()) return fail("seatswap did not load");
         // What the sequence set going (a click the next frames handle, a match
         // loading, bots on their way) runs its course first: the user waits for
