@@ -70,6 +70,7 @@ public:
         waitForPlayback();
         seekToTakeOverMoment();
         takeOverAndTouchTheBall();
+        retry();
         handBack();
         skipAround();
         switchCars();
@@ -214,34 +215,32 @@ private:
             emu_.runFor(2.0);
             return;
         }
-        // A skip stops where a keyframe sequence starts, just before the keyframe; a
-        // keyframe further in than one skip is reached by skipping again.
-        constexpr int SequenceLeadSeconds = 2;
-        type("takeOver_timeBeforKeyframe " + std::to_string(SequenceLeadSeconds));
+        // A jump lands takeOver_jumpLead seconds before the next goal or keyframe; each goal before
+        // the keyframe takes a press of its own.
+        constexpr int JumpLeadSeconds = 2;
+        type("takeOver_jumpLead " + std::to_string(JumpLeadSeconds));
         const int keyframeSeconds = static_cast<int>(report_.keyframeSeconds.front());
-        constexpr int SkipSeconds = 10;
-        // Twice the skips a steady clock would need: a real replay's frames are unevenly timed.
-        const int mostPresses = 2 * (1 + keyframeSeconds / SkipSeconds);
+        constexpr int MostPresses = 100;
         int before = Seconds(hudTime());
-        for (int presses = 0; presses < mostPresses; ++presses) {
-            press("Right", presses == 0 ? "skip 10 seconds of replay, stopping where a keyframe sequence starts"
-                                        : "skip again: the keyframe is further in");
+        for (int presses = 0; presses < MostPresses; ++presses) {
+            press("PageDown", presses == 0 ? "jump to the next goal or keyframe, 2 s of replay before it"
+                                           : "jump again: a goal came first");
             const int now = Seconds(hudTime());
-            // At the keyframe's sequence (a second's slack for the HUD's rounding),
-            // or no further on (the end, or nothing shown): stop.
-            if (now >= keyframeSeconds - SequenceLeadSeconds - 1 || now <= before) break;
+            // At the keyframe's lead point (a second's slack for the HUD's rounding), or no further
+            // on (no mark ahead, or nothing shown): stop.
+            if (now >= keyframeSeconds - JumpLeadSeconds - 1 || now <= before) break;
             before = now;
         }
         const std::string stoppedAt = hudTime();
         const int secondsShort = keyframeSeconds - Seconds(stoppedAt);
         const std::string keyframeAt = clockText(report_.keyframeSeconds.front());
-        const std::string where = secondsShort >= 0 && secondsShort <= SkipSeconds
+        const std::string where = secondsShort >= 0 && secondsShort <= JumpLeadSeconds + 1
                                       ? stoppedAt + ", " + std::to_string(secondsShort) + " s before the keyframe at " + keyframeAt
                                       : stoppedAt + ", short of the keyframe at " + keyframeAt;
-        say("stopped at " + where);
+        say("landed at " + where);
         emu_.runFor(2.0);
         say("two seconds on: the HUD reads " + hudTime() + startedOver(stoppedAt, hudTime()));
-        report_.done.push_back("skipped to " + where);
+        report_.done.push_back("jumped to " + where);
     }
 
     void takeOverAndTouchTheBall() {
@@ -250,7 +249,17 @@ private:
         takeOverAt_ = hudTime();
         say("held at " + takeOverAt_ + " until you give input; the HUD offers HandBack");
         picture("03-taken-over", "the moment taken over");
+        const bool touched = driveToTheBall();
+        report_.done.push_back(touched ? "took " + spectatedName() + "'s car over at " + takeOverAt_ +
+                                             " and touched the ball"
+                                       : "took " + spectatedName() + "'s car over at " + takeOverAt_ +
+                                             " and drove after the ball");
+        picture("04-driving", touched ? "the ball touched" : "driving after the ball");
+    }
 
+    // Drives at the ball for at most ten seconds; true when the car touched it.
+    bool driveToTheBall() {
+        startLocation_.reset();
         const int touchesBefore = emu_.match()->pris.front().ballTouches;
         const bool touched = stepUntil(
             [&] {
@@ -262,11 +271,15 @@ private:
         emu_.frames(1);
         say(touched ? "you touched the ball at " + hudTime() + " (" + distanceDriven() + ")"
                     : "the ball stayed out of reach for ten seconds");
-        report_.done.push_back(touched ? "took " + spectatedName() + "'s car over at " + takeOverAt_ +
-                                             " and touched the ball"
-                                       : "took " + spectatedName() + "'s car over at " + takeOverAt_ +
-                                             " and drove after the ball");
-        picture("04-driving", touched ? "the ball touched" : "driving after the ball");
+        return touched;
+    }
+
+    void retry() {
+        section("trying again");
+        press("R", "back to the moment taken over, to try again");
+        report_.done.push_back("tried again from " + hudTime() + " (" + lastAttempt() + ")");
+        say("held at " + hudTime() + " again until you give input");
+        driveToTheBall();
     }
 
     // Steers the user's car towards where the ball will be, as a player would with the stick.
@@ -301,7 +314,7 @@ private:
         section("handing back");
         press("V", "hand the car back");
         say("back at " + hudTime() + ", paused where you took over");
-        report_.done.push_back("handed the car back: paused again at " + hudTime());
+        report_.done.push_back("handed the car back: paused again at " + hudTime() + " (" + lastAttempt() + ")");
         picture("05-handed-back", "handed back: paused at the take-over moment");
         press("B", "resume the playback");
         emu_.runFor(1.0);
@@ -384,6 +397,14 @@ private:
         return "-";
     }
 
+    // The plugin's last line summing up an attempt at the wheel; "-" when it wrote none.
+    std::string lastAttempt() const {
+        const auto& transcript = emu_.consoleState().transcript();
+        for (auto entry = transcript.rbegin(); entry != transcript.rend(); ++entry)
+            if (entry->kind == emu::TranscriptEntry::Kind::Log && entry->text.starts_with("attempt ")) return entry->text;
+        return "-";
+    }
+
     // A note when the HUD went back although time went forward: the playback ran past its end.
     static std::string startedOver(const std::string& before, const std::string& after) {
         return Seconds(after) < Seconds(before) ? " (past the end: the playback starts over)" : "";
@@ -453,12 +474,13 @@ private:
 const SubcommandUsage DemoUsage{
     .name = "demo",
     .arguments = "[--from-file]",
-    .summary = "Seatswap at work: convert, play back, take over, drive, hand back, skip, switch cars;\n"
-               "      pictures of the key moments (the default)",
+    .summary = "Seatswap at work: convert, play back, jump, take over, drive, retry, hand back, skip,\n"
+               "      switch cars; pictures of the key moments (the default)",
     .details =
         "  Loads Seatswap into the emulated host, converts a replay (the built-in one unless --replay\n"
-        "  names one), takes a car over at the first keyframe, drives it to the ball, hands it back,\n"
-        "  skips and switches cars, and writes pictures of the key moments into --out.\n"
+        "  names one), jumps to the first keyframe, takes a car over there, drives it to the ball,\n"
+        "  tries again, hands it back, skips and switches cars, and writes pictures of the key moments\n"
+        "  into --out.\n"
         "  --from-file          convert straight from the replay file the game exports (types\n"
         "                       takeOver_convertFromFile 1) and print how long that took beside the\n"
         "                       time a capture through the replay viewer takes\n"

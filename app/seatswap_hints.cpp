@@ -17,6 +17,10 @@ bool DuringAPlayback(emu::Emulator& emulator, std::size_t) {
     return emulator.match() != nullptr && emulator.cvar("takeOver_controllGame") == "1";
 }
 
+bool WhileDriving(emu::Emulator& emulator, std::size_t entriesBefore) {
+    return DuringAPlayback(emulator, entriesBefore) && emulator.cvar("takeOver_takeOver") == "1";
+}
+
 // Whether there is a capture to open again only the plugin knows: with one it runs its next step at once.
 bool ThePluginActed(emu::Emulator& emulator, std::size_t entriesBefore) {
     const auto& transcript = emulator.consoleState().transcript();
@@ -40,9 +44,11 @@ const CommandNeed Needs[] = {
     {"takeOver_replaySave", "acts in the replay viewer", InTheViewerOrActed},
     {"takeOver_openReplay", "acts after a capture (takeOver_convert 1 in the replay viewer)", ThePluginActed},
     {"takeOver_skip", "acts during a playback", DuringAPlayback},
+    {"takeOver_jump", "acts during a playback", DuringAPlayback},
     {"takeOver_switchPlayer", "acts during a playback", DuringAPlayback},
     {"takeOver_switchBack", "acts during a playback", DuringAPlayback},
     {"takeOver_takeOver", "acts during a playback", DuringAPlayback},
+    {"takeOver_retry", "acts while you drive a car taken over (takeOver_takeOver 1)", WhileDriving},
     {"takeOver_pause", "acts during a playback", DuringAPlayback},
 };
 

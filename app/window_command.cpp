@@ -287,7 +287,7 @@ private:
         } else if (code == SDLK_F2) {
             emu_.console("togglemenu Seatswap");
         } else {
-            // Arrows, V, B and any other key: whatever the host has bound to it.
+            // Arrows, V, B, PageDown, PageUp, R and any other key: whatever the host has bound to it.
             const std::string name = SDL_GetKeyName(code);
             if (!emu_.pressKey(name) && IsSeatswapKey(name))
                 notify(name + " is not bound yet: type takeOver_bindings 1 at the console line (F1)");
@@ -296,7 +296,8 @@ private:
 
     // The keys the help line promises for Seatswap.
     static bool IsSeatswapKey(const std::string& name) {
-        return name == "Left" || name == "Right" || name == "Up" || name == "Down" || name == "V" || name == "B";
+        return name == "Left" || name == "Right" || name == "Up" || name == "Down" || name == "V" || name == "B" ||
+               name == "PageDown" || name == "PageUp" || name == "R";
     }
 
     // A notice shown for a few seconds of game time.
@@ -441,10 +442,11 @@ const SubcommandUsage WindowUsage{
     .details =
         "  The game in a window with Seatswap loaded and a replay in the viewer, in real time.\n"
         "  Drive with W/A/S/D, Shift boost, Space jump, Ctrl powerslide, or a gamepad (left stick,\n"
-        "  triggers, A jump, B boost, X powerslide). The keys Seatswap binds (arrows, V, B, the D-pad,\n"
-        "  Back, left stick click) act once takeOver_bindings 1 has bound them. F1 or ` opens a console\n"
-        "  line (Enter runs it, Tab completes, Esc closes it), F2 shows the Seatswap menu, the mouse\n"
-        "  clicks in plugin windows, Esc quits. Resizing the window resizes the canvas.\n"
+        "  triggers, A jump, B boost, X powerslide). The keys Seatswap binds (arrows, V, B, PageDown,\n"
+        "  PageUp, R, the D-pad, Back, the bumpers, the stick clicks) act once takeOver_bindings 1 has\n"
+        "  bound them. F1 or ` opens a console line (Enter runs it, Tab completes, Esc closes it), F2\n"
+        "  shows the Seatswap menu, the mouse clicks in plugin windows, Esc quits. Resizing the window\n"
+        "  resizes the canvas.\n"
         "  Exit status 0 when the window is closed (or the frames are drawn and the picture written),\n"
         "  2 when the words do not fit, a file cannot be read or written or no window can be opened.\n"
         "  --screenshot FILE    with --frames: write a picture of the window after the frames and quit\n"

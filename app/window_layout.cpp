@@ -10,7 +10,7 @@ namespace {
 // blanks, the parts by a bar.
 const std::vector<std::vector<std::string>> HelpParts{
     {"W/S throttle", "A/D steer", "Shift boost", "Space jump", "Ctrl powerslide"},
-    {"arrows, V, B: Seatswap keys", "after takeOver_bindings 1"},
+    {"arrows, V, B, R, PgUp/PgDn:", "Seatswap keys", "after takeOver_bindings 1"},
     {"F1 console", "F2 menu", "Esc quit"},
 };
 

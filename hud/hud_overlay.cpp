@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/outside_text.h"
+#include "hud/replay_clock.h"
 #include "plugin/names.h"
 #include "plugin/seatswap.h"
 
@@ -127,20 +128,10 @@ void DrawMarks(CanvasWrapper& canvas, const Seatswap& plugin, const std::vector<
     const Screen screen = ScreenOf(plugin);
     for (const std::int32_t step : steps) {
         if (!Indexes(step, plugin.scoreFrames)) return;
-        const std::int32_t x =
-            screen.MarkAt(plugin.scoreFrames[static_cast<std::size_t>(step)].replayTime, plugin.replayLength);
+        const std::int32_t x = screen.MarkAt(plugin.StepTime(step), plugin.replayLength);
         canvas.FillTriangle(Vector2{x, screen.markTipY()}, Vector2{x - screen.markHalf(), screen.markBaseY()},
                             Vector2{x + screen.markHalf(), screen.markBaseY()}, color);
     }
-}
-
-std::string TwoDigits(std::int32_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
-// Whole seconds of a replay time; a time a float's rounding puts a hair before a whole second shows that
-// second.
-std::int32_t WholeSeconds(float seconds) {
-    constexpr double RoundingMargin = 1e-3;
-    return static_cast<std::int32_t>(std::floor(static_cast<double>(seconds) + RoundingMargin));
 }
 
 }  // namespace
@@ -188,15 +179,14 @@ void Seatswap::DrawTimeText(CanvasWrapper canvas) {
     if (!CurrentStepShown(*this)) return;
     // The replay's own time, which its frames recorded: frames counted at the header's rate drift from
     // it on replays whose frames come unevenly or fewer than that rate.
-    const std::int32_t length = WholeSeconds(replayLength);
-    replayLengthMinutes = length / 60;
-    replayLengthSeconds = length - replayLengthMinutes * 60;
-    const std::int32_t now = WholeSeconds(scoreFrames[static_cast<std::size_t>(currentStep)].replayTime);
-    currentMinutes = now / 60;
-    currentSeconds = now - currentMinutes * 60;
+    const ReplayClock length = ClockOf(replayLength);
+    replayLengthMinutes = length.minutes;
+    replayLengthSeconds = length.seconds;
+    const ReplayClock now = ClockOf(StepTime(currentStep));
+    currentMinutes = now.minutes;
+    currentSeconds = now.seconds;
 
-    const std::string text = std::to_string(currentMinutes) + ":" + TwoDigits(currentSeconds) + "/" +
-                             std::to_string(replayLengthMinutes) + ":" + TwoDigits(replayLengthSeconds);
+    const std::string text = ClockText(now) + "/" + ClockText(length);
     const Screen screen = ScreenOf(*this);
     DrawText(canvas, screen, text, TextGrey, screen.At(1361, 1000));
 }
@@ -216,7 +206,7 @@ void Seatswap::DrawPlayPauseIcon(CanvasWrapper canvas) {
 void Seatswap::DrawProgressLine(CanvasWrapper canvas) {
     if (!CurrentStepShown(*this)) return;
     const Screen screen = ScreenOf(*this);
-    const float time = scoreFrames[static_cast<std::size_t>(currentStep)].replayTime;
+    const float time = StepTime(currentStep);
     SetColorBytes(canvas, LinearColor{0, 126, 255, 230});
     canvas.DrawLine(Vector2{screen.barStart(), screen.barY()},
                     Vector2{screen.LineAt(time, replayLength), screen.barY()}, screen.barWidth());

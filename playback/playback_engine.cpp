@@ -50,6 +50,8 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
         return;
     }
     // The first may hand the car back, which pauses; the second clears that pause.
+    // An attempt of an earlier playback is not this one's to sum up.
+    attemptRunning = false;
     cvars->getCvar(TakeOverVariable).setValue(0);
     cvars->getCvar(PauseVariable).setValue(0);
 

@@ -77,9 +77,14 @@ public:
 
     // Navigation commands (playback/navigation_commands.cpp)
     void Skip(std::string oldValue, CVarWrapper variable);
+    void Jump(std::string oldValue, CVarWrapper variable);
+    void MovePlayback(std::int32_t step);
+    std::vector<float> LeadPoints(float lead) const;
     void SwitchPlayer(std::string oldValue, CVarWrapper variable);
     void SwitchBack(std::string oldValue, CVarWrapper variable);
     void TakeOver(std::string oldValue, CVarWrapper variable);
+    void Retry(std::string oldValue, CVarWrapper variable);
+    std::string AttemptSummary(bool touchedBall);
 
     // HUD (hud/hud_overlay.cpp)
     void DrawHud(CanvasWrapper canvas);
@@ -97,6 +102,8 @@ public:
         return static_cast<std::size_t>(car) + static_cast<std::size_t>(carCount) * static_cast<std::size_t>(step);
     }
     const CarFrame& CarFrameAt(std::int32_t step, std::int32_t car) const { return carFrames[CarFrameIndex(step, car)]; }
+    // The replay's own time at captured step `step`: where the timeline shows that step.
+    float StepTime(std::int32_t step) const { return scoreFrames[static_cast<std::size_t>(step)].replayTime; }
 
     // The team of a seat's drivers; -1 when the store no longer holds its first driver (a new capture
     // has replaced it).
@@ -146,6 +153,7 @@ public:
     std::int32_t spectatedCar = 0;  // the seat whose part the user's car plays
     std::int32_t lastBallTouches = 0;
     std::int32_t takeOverStep = 0;
+    bool attemptRunning = false;  // taken over in this playback and not handed back yet
     std::int32_t canvasWidth = 1920;
     std::int32_t canvasHeight = 1080;
     std::int32_t replayLengthMinutes = 0;

@@ -69,6 +69,9 @@ void TellKeys(emu::Emulator& emulator, std::ostream& out) {
            "    Down, D-pad down       back to the car played before\n"
            "    V, Back                take the car over / hand it back\n"
            "    B, left stick click    pause / resume the playback\n"
+           "    PageDown, right bumper jump to the next goal or keyframe (takeOver_jumpLead s before it)\n"
+           "    PageUp, left bumper    jump back to the goal or keyframe before\n"
+           "    R, right stick click   while you drive: back to the take-over moment, to try again\n"
            "  In the window: W/A/S/D drive, Shift boost, Space jump, Ctrl powerslide, F1 or ` the console\n"
            "  line, F2 the Seatswap menu, Esc quits. 'press KEY' presses a key from the console.\n";
     const auto& bindings = emulator.consoleState().bindings();

@@ -216,8 +216,14 @@ TEST(GarageEmuDemoTest, TheBuiltInReplayIsConvertedTakenOverAndPictured) {
     EXPECT_THAT(finished.out, HasSubstr("steps captured  10796 at takeOver_resolution 3, in 30.0 s of real time"));
     EXPECT_THAT(finished.out, HasSubstr("skipped 10 s of replay forward and 5 s back"));
     EXPECT_THAT(finished.out, HasSubstr("keyframes       0:20 (frame 600), 1:10 (frame 2100)"));
+    EXPECT_THAT(finished.out, HasSubstr("[PageDown] jump to the next goal or keyframe"));
+    EXPECT_THAT(finished.out, HasSubstr("jumped to 0:18, 2 s before the keyframe at 0:20"));
     EXPECT_THAT(finished.out, HasSubstr("took Ada's car over at 0:20 and touched the ball"));
-    EXPECT_THAT(finished.out, HasSubstr("handed the car back: paused again at 0:20"));
+    EXPECT_THAT(finished.out, testing::ContainsRegex("tried again from 0:20 \\(attempt 0:20 to 0:2[0-9]: touched the "
+                                                     "ball, ended [0-9]+ units from Ada\\)"));
+    EXPECT_THAT(finished.out, testing::ContainsRegex("handed the car back: paused again at 0:20 \\(attempt 0:20 to "
+                                                     "0:2[0-9]: (touched|did not touch) the ball, ended [0-9]+ units from "
+                                                     "Ada\\)"));
     EXPECT_THAT(finished.out, HasSubstr("switched from Ada to Bram and back to Ada"));
     EXPECT_LT(LineCount(finished.out), 200) << "only the lines worth reading";
     for (const char* picture : {"01-replay-viewer", "03-taken-over", "04-driving", "08-switched-car"})
@@ -302,7 +308,7 @@ TEST(GarageEmuDemoTest, InARealOneAgainstOneBothPlayersAreOnTheField) {
     if (!ran) GTEST_SKIP() << "no one against one replay listed in " << seatswap::test::ReplayCorpus();
 }
 
-TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
+TEST(GarageEmuDemoTest, TheFirstKeyframeOfARealReplayIsReached) {
     SKIP_WITHOUT_CORPUS_FILE("002c.replay");
     const auto listed = seatswap::test::ListedReplayNamed("002c.replay");
     if (!listed) GTEST_SKIP() << "expected.json has no entry for 002c.replay";
@@ -323,7 +329,7 @@ TEST(GarageEmuDemoTest, AKeyframeFurtherInThanOneSkipIsReached) {
     std::snprintf(keyframe, sizeof keyframe, "%d:%02d", seconds / 60, seconds % 60);
     const Finished finished = program.garageEmu({"demo", "--out", "pictures", "--replay", file.string()});
     ASSERT_EQ(finished.status, 0) << finished.err;
-    EXPECT_THAT(finished.out, testing::ContainsRegex(std::string("skipped to [0-9]+:[0-9][0-9], [0-9]+ s before the keyframe at ") + keyframe));
+    EXPECT_THAT(finished.out, testing::ContainsRegex(std::string("jumped to [0-9]+:[0-9][0-9], [0-9]+ s before the keyframe at ") + keyframe));
     EXPECT_THAT(finished.out, Not(HasSubstr("short of the keyframe")));
 }
 

@@ -133,6 +133,26 @@ TEST_F(ConvertedReplayTest, SkipStopsAtAKeyframeSequenceAndSwitchingGoesRound) {
     EXPECT_EQ(plugin().spectatedCar, 1);
 }
 
+TEST_F(ConvertedReplayTest, JumpsWalkTheGoalsAndKeyframesOfTheBuiltInReplay) {
+    // Keyframes at 20.0 s and 70.0 s, goals at 26.8 s and 65.9 s.
+    ConvertDefaultReplay();
+    host->console("takeOver_jumpLead 2.5");
+    const std::vector<float> leadPoints{17.5f, 24.3f, 63.4f, 67.5f};
+    EXPECT_THAT(plugin().LeadPoints(2.5f), testing::Pointwise(testing::FloatNear(0.05f), leadPoints));
+
+    for (const float point : leadPoints) {
+        host->console("takeOver_jump 1");
+        EXPECT_NEAR(plugin().StepTime(plugin().currentStep), point, 0.05f);
+        host->steps(1);
+        EXPECT_TRUE(BotsOnRecords(plugin().currentStep - 1));
+    }
+    host->runFor(2.0);
+    for (auto point = leadPoints.rbegin(); point != leadPoints.rend(); ++point) {
+        host->console("takeOver_jump -1");
+        EXPECT_NEAR(plugin().StepTime(plugin().currentStep), *point, 0.05f);
+    }
+}
+
 TEST_F(ConvertedReplayTest, StoppedAndRelaunchedFromTheCaptureInMemory) {
     ConvertDefaultReplay();
     host->steps(200);

@@ -1,4 +1,4 @@
-// The twenty-three variables and the default key bindings.
+// The twenty-six variables and the default key bindings.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +29,10 @@ const VariableCase Variables[] = {
     {"takeOver_switchBack", "0", 0, 1, true, false, "switches back to the player you where previosly spectating"},
     {"takeOver_takeOver", "0", 0, 1, true, false, "lets the player take controll of current spectated car"},
     {"takeOver_skip", "0", -2000, 2000, true, false, "skips given amount of seconds"},
+    {"takeOver_jump", "0", -1, 1, true, false,
+     "jumps to the next (1) or previous (-1) goal or keyframe, takeOver_jumpLead seconds before it"},
+    {"takeOver_jumpLead", "3", 0, 30, true, true, "seconds of replay a jump lands before its goal or keyframe"},
+    {"takeOver_retry", "0", 0, 1, true, false, "hands the car back and takes it over again at the same moment"},
     {"takeOver_bindings", "0", 0, 1, true, false, "binds standard binds"},
     {"takeOver_convert", "0", 0, 1, true, false, "converts replays into Seatswaps"},
     {"takeOver_openReplay", "0", 0, 1, true, false, "opens saved Seatswap"},
@@ -56,12 +60,18 @@ const std::vector<std::string> DefaultBindings = {
     "bind XboxTypeS_DPad_Down 'default_down; takeOver_switchBack 1'",
     "bind XboxTypeS_Back 'toggle takeOver_takeOver 1 0'",
     "bind XboxTypeS_LeftThumbStick 'toggle takeOver_pause 1 0'",
+    "bind XboxTypeS_RightShoulder 'takeOver_jump 1'",
+    "bind XboxTypeS_LeftShoulder 'takeOver_jump -1'",
+    "bind XboxTypeS_RightThumbStick 'takeOver_retry 1'",
     "bind Right 'takeOver_skip 10'",
     "bind Left 'takeOver_skip -5'",
     "bind Up 'takeOver_switchPlayer 1'",
     "bind Down 'takeOver_switchBack 1'",
     "bind V 'toggle takeOver_takeOver 1 0'",
     "bind B 'toggle takeOver_pause 1 0'",
+    "bind PageDown 'takeOver_jump 1'",
+    "bind PageUp 'takeOver_jump -1'",
+    "bind R 'takeOver_retry 1'",
 };
 
 class VariablesTest : public testing::Test {
@@ -73,7 +83,7 @@ protected:
     seatswap::test::SeatswapHost host;
 };
 
-TEST_F(VariablesTest, AllTwentyThreeAreRegisteredInOrderWithTheirDefinitions) {
+TEST_F(VariablesTest, AllTwentySixAreRegisteredInOrderWithTheirDefinitions) {
     const auto all = host->cvars().all();
     ASSERT_EQ(all.size(), std::size(Variables));
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -93,11 +103,11 @@ TEST_F(VariablesTest, AllTwentyThreeAreRegisteredInOrderWithTheirDefinitions) {
     }
 }
 
-TEST_F(VariablesTest, BindingsSendsTheTwelveLinesInOrderAndResetsItself) {
+TEST_F(VariablesTest, BindingsSendsTheEighteenLinesInOrderAndResetsItself) {
     host->console("takeOver_bindings 1");
     EXPECT_THAT(host.pluginLines(), ElementsAreArray(DefaultBindings));
     EXPECT_EQ(host->cvar("takeOver_bindings"), "0");
-    EXPECT_EQ(host->consoleState().bindings().size(), 12u);
+    EXPECT_EQ(host->consoleState().bindings().size(), DefaultBindings.size());
 }
 
 TEST_F(VariablesTest, BindingsSendsTheWholeSetEachTimeAndNothingForZero) {

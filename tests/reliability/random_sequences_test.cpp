@@ -175,11 +175,12 @@ struct VariableRange {
     float max;
 };
 
-// The plugin's twenty-three variables and their ranges.
+// The plugin's twenty-six variables and their ranges.
 constexpr VariableRange Variables[] = {
     {"takeOver_replaySave", 0, 1}, {"takeOver_privateMatch", 0, 1}, {"takeOver_botSpawn", 0, 1},
     {"takeOver_controllGame", 0, 1}, {"takeOver_switchPlayer", 0, 1}, {"takeOver_switchBack", 0, 1},
-    {"takeOver_takeOver", 0, 1}, {"takeOver_skip", -2000, 2000}, {"takeOver_bindings", 0, 1},
+    {"takeOver_takeOver", 0, 1}, {"takeOver_skip", -2000, 2000}, {"takeOver_jump", -1, 1},
+    {"takeOver_jumpLead", 0, 30}, {"takeOver_retry", 0, 1}, {"takeOver_bindings", 0, 1},
     {"takeOver_convert", 0, 1}, {"takeOver_openReplay", 0, 1}, {"takeOver_autoConvert", 0, 1},
     {"takeOver_doNotAskForDisableOfIncompatiblePlugins", 0, 1}, {"takeOver_pause", 0, 1},
     {"takeOver_inputToUnpause", 0, 1}, {"takeOver_resolution", 0.01f, 20}, {"takeOver_limitedBoost", 0, 1},
@@ -197,10 +198,13 @@ const char* const Commands[] = {
     "takeOver_skip 0.5", "takeOver_switchPlayer 1", "takeOver_switchBack 1", "toggle takeOver_takeOver 1 0",
     "toggle takeOver_pause 1 0", "takeOver_autoConvert 1", "takeOver_autoConvert 0", "takeOver_bindings 1",
     "takeOver_convertKeyframes 1", "takeOver_resolution 20", "togglemenu Seatswap", "takeOver_convertFromFile 1",
+    "takeOver_jump 1", "takeOver_jump -1", "takeOver_retry 1",
 };
 
 const char* const Keys[] = {"Right", "Left", "Up", "Down", "V", "B", "XboxTypeS_DPad_Right", "XboxTypeS_DPad_Left",
-                            "XboxTypeS_DPad_Up", "XboxTypeS_DPad_Down", "XboxTypeS_Back", "XboxTypeS_LeftThumbStick"};
+                            "XboxTypeS_DPad_Up", "XboxTypeS_DPad_Down", "XboxTypeS_Back", "XboxTypeS_LeftThumbStick",
+                            "PageDown", "PageUp", "R", "XboxTypeS_RightShoulder", "XboxTypeS_LeftShoulder",
+                            "XboxTypeS_RightThumbStick"};
 
 const char* const ClickTexts[] = {"disable floorgauge", "do not disable floorgauge",
                                   "do not ask again for disabling incompatible plugins"};
