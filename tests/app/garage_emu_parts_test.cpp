@@ -71,6 +71,7 @@ TEST_F(HostOutputTest, ACommandThatCannotActWhereTheGameStandsGetsOneHint) {
         {"takeOver_openReplay 1", "takeOver_openReplay acts after a capture (takeOver_convert 1 in the replay viewer)"},
         {"takeOver_skip 10", "takeOver_skip acts during a playback"},
         {"takeOver_skip 0", ""},
+        {"takeOver_jump -1", "takeOver_jump acts during a playback"},
         {"takeOver_resolution 500", "takeOver_resolution: 500 is above 20; it is 20"},
         {"takeOver_resolution 0", "takeOver_resolution: 0 is below 0.01; it is 0.01"},
         {"takeOver_resolution 3", ""},
@@ -79,6 +80,7 @@ TEST_F(HostOutputTest, ACommandThatCannotActWhereTheGameStandsGetsOneHint) {
     const Case inTheViewer[] = {
         {"takeOver_switchPlayer 1", "takeOver_switchPlayer acts during a playback"},
         {"takeOver_takeOver 1", "takeOver_takeOver acts during a playback"},
+        {"takeOver_retry 1", "takeOver_retry acts while you drive a car taken over (takeOver_takeOver 1)"},
         {"takeOver_switchBack 1; takeOver_pause 1", "takeOver_switchBack acts during a playback|takeOver_pause acts during a playback"},
     };
     const auto check = [&](const Case& c) {
@@ -100,7 +102,8 @@ TEST_F(HostOutputTest, ACommandThatCannotActWhereTheGameStandsGetsOneHint) {
 TEST_F(HostOutputTest, InAPlaybackItsCommandsActWithoutAHint) {
     StartPlayback();
     const auto before = host->log().size();
-    for (const char* line : {"takeOver_skip 10", "takeOver_switchPlayer 1", "takeOver_pause 1", "takeOver_openReplay 1"})
+    for (const char* line : {"takeOver_skip 10", "takeOver_jump 1", "takeOver_switchPlayer 1", "takeOver_takeOver 1",
+                             "takeOver_retry 1", "takeOver_pause 1", "takeOver_openReplay 1"})
         host->console(line);
     const std::vector<std::string> log = host->log();
     for (std::size_t i = before; i < log.size(); ++i) EXPECT_THAT(log[i], testing::Not(HasSubstr(" acts ")));
