@@ -27,7 +27,8 @@ struct VariableRow {
     const char* description;
 };
 
-// Registration order; the commands carry change handlers.
+// Registration order: the first twenty-two in their long-standing order, later ones after them;
+// the commands carry change handlers.
 const std::array<VariableRow, 26> variableTable = {{
     {ReplaySaveVariable, "0", 0, 1, true, false, &Seatswap::ReplaySave,
      "Starts saving the replay for private match"},
@@ -41,11 +42,6 @@ const std::array<VariableRow, 26> variableTable = {{
     {TakeOverVariable, "0", 0, 1, true, false, &Seatswap::TakeOver,
      "lets the player take controll of current spectated car"},
     {SkipVariable, "0", -2000, 2000, true, false, &Seatswap::Skip, "skips given amount of seconds"},
-    {JumpVariable, "0", -1, 1, true, false, &Seatswap::Jump,
-     "jumps to the next (1) or previous (-1) goal or keyframe, takeOver_jumpLead seconds before it"},
-    {JumpLeadVariable, "3", 0, 30, true, true, nullptr, "seconds of replay a jump lands before its goal or keyframe"},
-    {RetryVariable, "0", 0, 1, true, false, &Seatswap::Retry,
-     "hands the car back and takes it over again at the same moment"},
     {BindingsVariable, "0", 0, 1, true, false, &Seatswap::BindDefaultKeys, "binds standard binds"},
     {ConvertVariable, "0", 0, 1, true, false, &Seatswap::Convert, "converts replays into Seatswaps"},
     {OpenReplayVariable, "0", 0, 1, true, false, &Seatswap::OpenReplay, "opens saved Seatswap"},
@@ -66,9 +62,14 @@ const std::array<VariableRow, 26> variableTable = {{
     {DisableGoalVariable, "1", 0, 1, false, true, nullptr, "disables the goal"},
     {ConvertFromFileVariable, "0", 0, 1, true, true, nullptr,
      "converts from the exported replay file in one go instead of playing the replay through"},
+    {JumpVariable, "0", -1, 1, true, false, &Seatswap::Jump,
+     "jumps to the next (1) or previous (-1) goal or keyframe, takeOver_jumpLead seconds before it"},
+    {JumpLeadVariable, "3", 0, 30, true, true, nullptr, "seconds of replay a jump lands before its goal or keyframe"},
+    {RetryVariable, "0", 0, 1, true, false, &Seatswap::Retry,
+     "hands the car back and takes it over again at the same moment"},
 }};
 
-// Controller set first, then keyboard.
+// The long-standing twelve (controller set, then keyboard), then the later keys in the same order.
 const std::array<const char*, 18> defaultBindings = {
     "bind XboxTypeS_DPad_Right 'default_right; takeOver_skip 10'",
     "bind XboxTypeS_DPad_Left 'default_left; takeOver_skip -5'",
@@ -76,15 +77,15 @@ const std::array<const char*, 18> defaultBindings = {
     "bind XboxTypeS_DPad_Down 'default_down; takeOver_switchBack 1'",
     "bind XboxTypeS_Back 'toggle takeOver_takeOver 1 0'",
     "bind XboxTypeS_LeftThumbStick 'toggle takeOver_pause 1 0'",
-    "bind XboxTypeS_RightShoulder 'takeOver_jump 1'",
-    "bind XboxTypeS_LeftShoulder 'takeOver_jump -1'",
-    "bind XboxTypeS_RightThumbStick 'takeOver_retry 1'",
     "bind Right 'takeOver_skip 10'",
     "bind Left 'takeOver_skip -5'",
     "bind Up 'takeOver_switchPlayer 1'",
     "bind Down 'takeOver_switchBack 1'",
     "bind V 'toggle takeOver_takeOver 1 0'",
     "bind B 'toggle takeOver_pause 1 0'",
+    "bind XboxTypeS_RightShoulder 'takeOver_jump 1'",
+    "bind XboxTypeS_LeftShoulder 'takeOver_jump -1'",
+    "bind XboxTypeS_RightThumbStick 'takeOver_retry 1'",
     "bind PageDown 'takeOver_jump 1'",
     "bind PageUp 'takeOver_jump -1'",
     "bind R 'takeOver_retry 1'",
