@@ -1,31 +1,38 @@
 // Conversions from the replay file (takeOver_convertFromFile 1): the plugin's whole work inside the
 // handler (reading the exported file, decoding its stream, filling the store), on the largest corpus
-// file and on a generated 10-minute 4-against-4 file, as a first conversion (fresh memory) and a second.
+// file and on generated 4-against-4 files (10 minutes at 30 frames a second; an hour at 120), as a
+// first conversion (fresh memory) and a second.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench/allocation_counter.h"
 #include "bench/bench_host.h"
 #include "bench/registration.h"
+#include "replay/file/reader.h"
 #include "replay/file/replay_composer.h"
 #include "replay/file/writer.h"
+#include "replay/network_stream/network_stream_decoder.h"
+#include "replay/network_stream/replay_file_input.h"
 #include "replay/network_stream/stream_encoder.h"
 #include "tests/support/corpus.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// Eight cars and the ball move at every one of 18,000 frames (30 per second), as in a real match.
-std::vector<std::uint8_t> GeneratedMatchFile(double seconds) {
-    constexpr int Fps = 30;
+// Eight cars and the ball move at every frame (18,000 in 10 minutes at 30 per second), as in a real match.
+std::vector<std::uint8_t> GeneratedMatchFile(double seconds, int fps) {
     const char* names[] = {"Ada", "Bram", "Cleo", "Dario", "Elif", "Fenna", "Gus", "Hana"};
-    const int frames = static_cast<int>(seconds * Fps);
+    const int frames = static_cast<int>(seconds * fps);
     std::vector<emu::StreamDriver> drivers;
     for (int i = 0; i < 8; ++i) drivers.push_back({names[i], i < 4 ? 0 : 1});
     emu::MatchStreamEncoder encoder(std::move(drivers));
@@ -48,17 +55,17 @@ std::vector<std::uint8_t> GeneratedMatchFile(double seconds) {
             cars[i].steer = static_cast<std::uint8_t>(f % 256);
         }
         emu::StreamFrame frame;
-        frame.time = static_cast<float>(f) / Fps;
+        frame.time = static_cast<float>(f) / static_cast<float>(fps);
         frame.cars = cars;
         frame.ball = &ball;
-        frame.secondsRemaining = 300 - f / Fps;
+        frame.secondsRemaining = std::max(0, 300 - f / fps);
         encoder.addFrame(frame);
     }
 
     emu::replay_file::ReplayFacts facts;
     facts.mapName = "Stadium_P";
     facts.numFrames = frames;
-    facts.recordFps = static_cast<float>(Fps);
+    facts.recordFps = static_cast<float>(fps);
     facts.teamSize = 4;
     emu::replay_file::ReplayFile file = emu::replay_file::ComposeReplay(facts);
     encoder.writeInto(file);
@@ -67,20 +74,48 @@ std::vector<std::uint8_t> GeneratedMatchFile(double seconds) {
 
 struct ConversionInput {
     std::string name;
-    std::filesystem::path file;  // empty: generate the 10-minute match
+    std::filesystem::path file;  // empty: generate a match of these seconds and frames a second
+    double seconds = 0;
+    int fps = 30;
 };
 
 enum class Conversion { First, Second };
 
+// Minor page faults of the process so far: first touches of fresh pages.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+class DropEveryFrame final : public emu::FrameSink {
+public:
+    void onFrame(const emu::FrameState&, std::span<const emu::CarState>, std::span<const emu::BallState>,
+                 std::span<const emu::DecodedPlayer>) override {}
+};
+
+// The input's file; a generated one is written once for the whole program (the hour takes seconds).
+std::filesystem::path FileOf(const ConversionInput& input) {
+    if (!input.file.empty()) return input.file;
+    static const seatswap::test::TempFolder folder;
+    static std::map<std::string, std::filesystem::path> written;
+    if (const auto found = written.find(input.name); found != written.end()) return found->second;
+    const std::filesystem::path file = folder.path() / (input.name + ".replay");
+    if (!emu::replay_file::SaveReplayBytes(GeneratedMatchFile(input.seconds, input.fps), file).empty()) return {};
+    return written[input.name] = file;
+}
+
 void ConvertFromFile(benchmark::State& state, const ConversionInput& input, float resolution, Conversion kind) {
-    seatswap::test::TempFolder folder;
-    std::filesystem::path file = input.file;
+    const std::filesystem::path file = FileOf(input);
     if (file.empty()) {
-        file = folder.path() / "generated.replay";
-        if (!emu::replay_file::SaveReplayBytes(GeneratedMatchFile(600), file).empty()) {
-            state.SkipWithError("the generated match could not be written");
-            return;
-        }
+        state.SkipWithError("the generated match could not be written");
+        return;
     }
     bench::BenchHost host;
     host->console("takeOver_resolution " + std::to_string(resolution));
@@ -104,7 +139,7 @@ void ConvertFromFile(benchmark::State& state, const ConversionInput& input, floa
         state.SkipWithError(("no conversion from " + file.string() + ": " + (log.empty() ? "" : log.back())).c_str());
         return;
     }
-    // The most memory a conversion holds at once beyond what it found: the store, the file and its decode.
+    // The most memory a conversion holds at once beyond what it found: about the store it fills and the file.
     if (kind == Conversion::First) releaseStore();
     else emptyStore();
     double peakExtra = 0;
@@ -113,13 +148,18 @@ void ConvertFromFile(benchmark::State& state, const ConversionInput& input, floa
         plugin.CaptureFromFile();
         peakExtra = static_cast<double>(watch.peakExtraBytes());
     }
+    long pageFaults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (kind == Conversion::First) releaseStore();
         else emptyStore();
         host->consoleState().clearTranscript();
+        const long faultsBefore = MinorFaults();
         state.ResumeTiming();
         benchmark::DoNotOptimize(plugin.CaptureFromFile());
+        state.PauseTiming();
+        pageFaults += MinorFaults() - faultsBefore;
+        state.ResumeTiming();
     }
     const double storeBytes = static_cast<double>(plugin.carFrames.size() * sizeof(CarFrame) +
                                                   plugin.ballFrames.size() * sizeof(BallFrame) +
@@ -130,8 +170,47 @@ void ConvertFromFile(benchmark::State& state, const ConversionInput& input, floa
     state.counters["store_MB"] = storeBytes / 1e6;
     state.counters["store_pages"] = std::ceil(storeBytes / 4096);
     state.counters["peak_extra_MB"] = peakExtra / 1e6;
-    state.counters["store_and_twice_file_MB"] = (storeBytes + 2 * fileBytes) / 1e6;
+    // Pages touched for the first time: each a trap into the kernel and a page zeroed.
+    state.counters["page_faults"] = static_cast<double>(pageFaults) / static_cast<double>(state.iterations());
+    state.counters["store_and_file_MB"] = (storeBytes + fileBytes) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fileBytes));
+}
+
+// The parts of a conversion one by one, as CaptureFromFile runs them, each frame dropped: reading the
+// file (and its CRCs), the first pass (without motion), the second pass's decode. What a second
+// conversion takes beyond their sum is working out and writing the store.
+void ConversionPhases(benchmark::State& state, const ConversionInput& input) {
+    const std::filesystem::path file = FileOf(input);
+    if (file.empty()) {
+        state.SkipWithError("the generated match could not be written");
+        return;
+    }
+    double read = 0, firstPass = 0, secondPass = 0;
+    long readFaults = 0;
+    for (auto _ : state) {
+        double at = CpuSeconds();
+        const long faultsBefore = MinorFaults();
+        const emu::replay_file::ReplayRead replay = emu::replay_file::ReadReplayFile(file);
+        readFaults += MinorFaults() - faultsBefore;
+        read += CpuSeconds() - at;
+        if (!replay.ok()) {
+            state.SkipWithError(replay.error.c_str());
+            return;
+        }
+        const emu::NetworkStreamInput stream = emu::FromReplayFile(*replay.replay);
+        DropEveryFrame drop;
+        at = CpuSeconds();
+        benchmark::DoNotOptimize(emu::DecodeNetworkStream(stream, drop, emu::FrameDetail::WithoutMotion));
+        firstPass += CpuSeconds() - at;
+        at = CpuSeconds();
+        benchmark::DoNotOptimize(emu::DecodeNetworkStream(stream, drop));
+        secondPass += CpuSeconds() - at;
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["read_ms"] = 1e3 * read / runs;
+    state.counters["read_page_faults"] = static_cast<double>(readFaults) / runs;
+    state.counters["first_pass_ms"] = 1e3 * firstPass / runs;
+    state.counters["second_pass_decode_ms"] = 1e3 * secondPass / runs;
 }
 
 std::filesystem::path LargestCorpusFile() {
@@ -149,17 +228,27 @@ std::filesystem::path LargestCorpusFile() {
 
 void RegisterConvertFromFileBenchmarks() {
     static std::vector<ConversionInput> inputs;
-    inputs.push_back({"10min_4v4", {}});
+    inputs.push_back({"10min_4v4", {}, 600, 30});
+    inputs.push_back({"1h_4v4_120fps", {}, 3600, 120});
     if (const auto largest = LargestCorpusFile(); !largest.empty())
         inputs.push_back({largest.filename().string(), largest});
+    for (const ConversionInput& input : inputs) {
+        auto* benchmark = benchmark::RegisterBenchmark(("BM_ConvertFromFilePhases/" + input.name).c_str(),
+                                                       ConversionPhases, std::cref(input))
+                              ->Unit(benchmark::kMillisecond);
+        if (input.seconds >= 3600) benchmark->Repetitions(3);
+    }
     for (const ConversionInput& input : inputs)
         for (const float resolution : {3.0f, 20.0f})
             for (const Conversion kind : {Conversion::First, Conversion::Second}) {
                 const std::string name = "BM_ConvertFromFile/" + input.name + "/resolution" +
                                          std::to_string(static_cast<int>(resolution)) +
                                          (kind == Conversion::First ? "" : "_second");
-                benchmark::RegisterBenchmark(name.c_str(), ConvertFromFile, std::cref(input), resolution, kind)
-                    ->Unit(benchmark::kMillisecond)
-                    ->ComputeStatistics("min", FastestOf);
+                auto* benchmark =
+                    benchmark::RegisterBenchmark(name.c_str(), ConvertFromFile, std::cref(input), resolution, kind)
+                        ->Unit(benchmark::kMillisecond)
+                        ->ComputeStatistics("min", FastestOf);
+                // An hour's conversion takes seconds: three repetitions give its median.
+                if (input.seconds >= 3600) benchmark->Repetitions(3);
             }
 }

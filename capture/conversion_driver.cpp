@@ -31,6 +31,7 @@ void ResetCaptureStore(Seatswap& plugin) {
     plugin.gameModeName.clear();
     plugin.extraGametags.clear();
     plugin.captureCount = 0;
+    plugin.fastForwardSteps = 0;
 }
 
 // Header cars are found among the shown cars by owner name: the first shown
@@ -176,9 +177,15 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
             const std::int32_t frame = replay.GetCurrentReplayFrame();
             // A window that starts after the replay's last frame is never reached:
             // at the end the step is captured and ends the capture, rather than
-            // fast-forwarding a replay that no longer moves, for ever.
+            // fast-forwarding a replay that no longer moves, for ever. Nor is one
+            // beyond a frame time out of reach: the steps fast-forwarded count
+            // towards the capture's limit, and it ends there.
             if (frame < windowStart && frame < replayFrameCount - 1) {
-                replay.SetGameSpeed(FastForwardSpeed);
+                if (++fastForwardSteps + captureCount < MostCaptureSteps) {
+                    replay.SetGameSpeed(FastForwardSpeed);
+                    return;
+                }
+                EndAtLimit(replay);
                 return;
             }
             if (replay.GetCurrentReplayFrame() > windowEnd) ++keyframeWindowCursor;
@@ -227,10 +234,13 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     const bool complete = lastFrame >= replayFrameCount - 1 ||
                           (!keyframes.empty() && keyframeWindowCursor >= static_cast<std::int32_t>(keyframes.size()));
     // A frame time far beyond the others keeps the last frame out of reach for ever: the capture ends all the same.
-    const bool atLimit = captureCount >= MostCaptureSteps;
-    if (atLimit && !complete)
-        Log("the capture ends at " + std::to_string(captureCount) + " steps: the replay runs on beyond any match");
-    if (complete || atLimit) FinishCapture(replay);
+    if (complete) FinishCapture(replay);
+    else if (captureCount + fastForwardSteps >= MostCaptureSteps) EndAtLimit(replay);
+}
+
+void Seatswap::EndAtLimit(ReplayServerWrapper replay) {
+    Log("the capture ends at " + std::to_string(captureCount) + " steps: the replay runs on beyond any match");
+    FinishCapture(replay);
 }
 
 void Seatswap::FinishCapture(ReplayServerWrapper replay) {

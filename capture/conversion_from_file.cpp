@@ -54,6 +54,9 @@ struct Drivers {
 // are not kept: the second pass writes the store from the stream again.
 class FrameTimesAndDrivers final : public emu::FrameSink {
 public:
+    // Room for the frames the stream holds at most, so the times are not copied as they grow.
+    explicit FrameTimesAndDrivers(std::int32_t frames) { times_.reserve(static_cast<std::size_t>(frames)); }
+
     void onFrame(const FrameState& frame, std::span<const CarState> cars, std::span<const BallState>,
                  std::span<const DecodedPlayer>) override {
         // As the viewer keeps them: the same plan of steps.
@@ -70,6 +73,8 @@ public:
     }
 
     const std::vector<float>& times() const { return times_; }
+    // Once the plan is made, only the last time and the count are needed.
+    void releaseTimes() { times_ = {}; }
 
     // Once the stream has been read: the names and teams the drivers end with.
     Drivers drivers(const emu::StreamCast& cast) const {
@@ -244,7 +249,7 @@ bool Seatswap::CaptureFromFile() {
     const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
 
     // First pass: frame times and drivers, so that the series can be sized once and written in order.
-    FrameTimesAndDrivers survey;
+    FrameTimesAndDrivers survey(emu::FrameCountThatFits(input).value_or(0));
     const emu::StreamCast cast = emu::DecodeNetworkStream(input, survey, emu::FrameDetail::WithoutMotion);
     if (!cast.ok()) return fallBack("its network stream cannot be decoded: " + cast.error);
     const std::vector<float>& times = survey.times();
@@ -265,6 +270,9 @@ bool Seatswap::CaptureFromFile() {
         return fallBack(*tooLong);
     const Drivers drivers = survey.drivers(cast);
     const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
+    const auto frameCount = static_cast<std::int32_t>(times.size());
+    const float lastTime = times.back();
+    survey.releaseTimes();
 
     // Second pass: the store, written step by step in order.
     const auto steps = plan.steps.size();
@@ -294,8 +302,8 @@ bool Seatswap::CaptureFromFile() {
     }
     if (facts.mapName) mapName = *facts.mapName;
     replayFps = settings.fps;
-    replayFrameCount = static_cast<std::int32_t>(times.size());
-    replayLength = static_cast<float>(emu::ReplayLengthSeconds(times.back(), replayFrameCount, settings.fps));
+    replayFrameCount = frameCount;
+    replayLength = static_cast<float>(emu::ReplayLengthSeconds(lastTime, replayFrameCount, settings.fps));
     captureCount = static_cast<std::int32_t>(steps);
     keyframeCaptureIndices = plan.keyframeMarks;
     nextKeyframeCursor = static_cast<std::int32_t>(plan.keyframeMarks.size());

@@ -38,6 +38,11 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
     std::int32_t nextKeyframe = 0;
     // Each step moves the replay at the speed the step before left set (a speed change ends the game's frame).
     double stepSeconds = ReplaySecondsPerStep(settings.speedAtStart);
+    // Every step of a whole replay, known before the first: reserved, so a long plan is not copied as it grows.
+    if (!settings.keyframeWindows) {
+        const double steps = (end - time) / ReplaySecondsPerStep(settings.captureSpeed) + 3;
+        plan.steps.reserve(static_cast<std::size_t>(std::min(steps, static_cast<double>(MostCaptureSteps) + 3)));
+    }
     for (;;) {
         // One physics step of the viewer
         time = std::min(time + stepSeconds, end);

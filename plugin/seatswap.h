@@ -52,6 +52,7 @@ public:
     void SaveFrame(std::string eventName);
     void SaveCar(std::int32_t carIndex);
     void FinishCapture(ReplayServerWrapper replay);
+    void EndAtLimit(ReplayServerWrapper replay);
     bool CaptureFromFile();
     void Convert(std::string oldValue, CVarWrapper variable);
     void AutoConvert(std::string oldValue, CVarWrapper variable);
@@ -136,6 +137,7 @@ public:
     std::int32_t nextKeyframeCursor = 0;
     std::vector<FrameRange> uncapturedRanges;
     std::int32_t captureCount = 0;
+    std::int32_t fastForwardSteps = 0;  // steps of the capture spent fast-forwarding to a keyframe window
     std::int32_t replayFrameCount = 0;
     float replayLength = 0;  // seconds, from the replay's first frame to its end
     std::int32_t playbackLength = 0;

@@ -217,7 +217,8 @@ std::vector<std::string> ReadStrings(Cursor& in, const char* list) {
     return ReadList<std::string>(in, list, MinStringBytes, [&] { return in.String(); });
 }
 
-void ReadBody(Cursor& in, ReplayFile& replay) {
+// `stream`: when given, the network stream is only located there, not copied into the replay.
+void ReadBody(Cursor& in, ReplayFile& replay, std::span<const std::uint8_t>* stream) {
     replay.levels = ReadStrings(in, "level count");
     replay.keyframes = ReadList<Keyframe>(in, "keyframe count", KeyframeBytes, [&] {
         Keyframe keyframe;
@@ -226,8 +227,9 @@ void ReadBody(Cursor& in, ReplayFile& replay) {
         keyframe.bitOffset = in.U32("keyframe bit offset");
         return keyframe;
     });
-    const auto stream = in.SizedBlock("network stream size");
-    replay.networkStream.assign(stream.begin(), stream.end());
+    const auto streamBytes = in.SizedBlock("network stream size");
+    if (stream != nullptr) *stream = streamBytes;
+    else replay.networkStream.assign(streamBytes.begin(), streamBytes.end());
     replay.debugEntries = ReadList<DebugEntry>(in, "debug entry count", MinDebugEntryBytes, [&] {
         DebugEntry entry;
         entry.frame = in.U32("debug entry frame");
@@ -303,9 +305,7 @@ std::string Describe(std::string_view fileName, const std::vector<std::string>& 
     return text;
 }
 
-}  // namespace
-
-ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+ReplayRead Read(std::span<const std::uint8_t> bytes, std::string_view fileName, std::span<const std::uint8_t>* stream) {
     std::vector<std::string> problems;
     ReplayFile replay;
     try {
@@ -325,7 +325,7 @@ ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view file
             file.Fail(std::to_string(file.left()) + " bytes after the body's end at offset " +
                       std::to_string(file.offset()));
         Cursor bodyIn(bytes, body.begin, body.end, "body");
-        ReadBody(bodyIn, replay);
+        ReadBody(bodyIn, replay, stream);
     } catch (const LayoutError& error) {
         problems.push_back(error.message);
         return ReplayRead{std::nullopt, Describe(fileName, problems)};
@@ -334,6 +334,12 @@ ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view file
         return ReplayRead{std::nullopt, Describe(fileName, problems)};
     }
     return ReplayRead{std::move(replay), problems.empty() ? std::string() : Describe(fileName, problems)};
+}
+
+}  // namespace
+
+ReplayRead ReadReplay(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+    return Read(bytes, fileName, nullptr);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadReplayFileBytes(const std::filesystem::path& path, std::string& error) {
@@ -387,11 +393,21 @@ std::optional<std::vector<std::uint8_t>> ReadReplayFileBytes(const std::filesyst
 
 ReplayRead ReadReplayFile(const std::filesystem::path& path) {
     std::string error;
-    const auto bytes = ReadReplayFileBytes(path, error);
+    auto bytes = ReadReplayFileBytes(path, error);
     if (!bytes) return ReplayRead{std::nullopt, error};
     const std::string name = path.string();
-    ReplayRead read = ReadReplay(*bytes, name);
-    if (!read.replay && !BeginsLikeAReplay(*bytes)) read.error = name + ": not a replay file";
+    std::span<const std::uint8_t> stream;
+    ReplayRead read = Read(*bytes, name, &stream);
+    if (!read.replay) {
+        if (!BeginsLikeAReplay(*bytes)) read.error = name + ": not a replay file";
+        return read;
+    }
+    // The network stream is most of the file: it keeps the file's memory, moved to its front, rather
+    // than a copy beside it (a long replay's file is a hundred megabytes and more).
+    const auto streamSize = stream.size();
+    std::memmove(bytes->data(), stream.data(), streamSize);
+    bytes->resize(streamSize);
+    read.replay->networkStream = std::move(*bytes);
     return read;
 }
 

@@ -414,17 +414,12 @@ private:
 
 }  // namespace
 
-namespace {
-
-// NumFrames when the stream can hold that many frames; nothing is decoded or reserved otherwise.
 std::optional<std::int32_t> FrameCountThatFits(const NetworkStreamInput& input) {
     const std::int32_t frameCount = input.numFrames.value_or(0);
     const std::uint64_t streamBits = static_cast<std::uint64_t>(input.stream.size()) * 8;
     if (frameCount < 0 || static_cast<std::uint64_t>(frameCount) * MinFrameBits > streamBits) return std::nullopt;
     return frameCount;
 }
-
-}  // namespace
 
 StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink, FrameDetail detail) {
     StreamCast out;

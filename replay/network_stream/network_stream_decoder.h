@@ -2,6 +2,7 @@
 // Decodes a replay's network stream into the replayed match, frame by frame.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ enum class FrameDetail : std::uint8_t {
     // decoded (they keep where the actor was created) and no touches are counted.
     WithoutMotion,
 };
+
+// NumFrames when the stream can hold that many frames (as many as a decode hands over at most);
+// nothing otherwise, and then nothing is decoded.
+std::optional<std::int32_t> FrameCountThatFits(const NetworkStreamInput& input);
 
 // Never throws for damaged input: the result's error says what went wrong and where, and the sink
 // has had the frames decoded before it.

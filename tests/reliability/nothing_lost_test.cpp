@@ -424,6 +424,21 @@ TEST_F(NothingLostTest, ACaptureOfAReplayWhoseEndIsOutOfReachEndsAtItsLimit) {
     EXPECT_THAT(host.pluginLog(), Contains(HasSubstr("the capture ends at 864000 steps")));
 }
 
+// Keyframe windows too: a window beyond the frame out of reach is fast-forwarded towards for ever
+// unless the steps spent fast-forwarding count towards the limit as well.
+TEST_F(NothingLostTest, AKeyframeWindowBeyondAnEndOutOfReachEndsAtTheLimit) {
+    auto recording = RecordingWithAFrameAt(60, 1e30f);
+    recording->userKeyframes = {100};
+    host->openRecording(recording, emu::ComposedFileExporter(*recording));
+    host->console("takeOver_convertKeyframes 1");
+    host->console("takeOver_timeBeforKeyframe 0");
+    host->console("takeOver_replaySave 1");
+    ASSERT_EQ(plugin().keyframes, std::vector<std::int32_t>{100}) << "the keyframe is read from the export";
+    ASSERT_GE(StepUntilCaptureEnds(*host, MostCaptureSteps + 10), 0);
+    EXPECT_LE(plugin().captureCount, MostCaptureSteps);
+    EXPECT_THAT(host.pluginLog(), Contains(HasSubstr("the replay runs on beyond any match")));
+}
+
 // A folder nothing can be added to or removed from, whoever runs the test: its write permission
 // taken away, and its immutable flag set for root, whom permissions do not stop.
 class ReadOnlyFolder {
