@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capture/frames.h"
+#include "replay/viewing/between_frames.h"
 #include "replay/viewing/viewer_time.h"
 
 namespace {
@@ -48,11 +49,9 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
 
         stepSeconds = ReplaySecondsPerStep(settings.captureSpeed);
         PlannedStep step{frame, 0, static_cast<float>(time - frameTimes.front())};
-        if (frame < lastFrame) {
-            const double from = frameTimes[static_cast<std::size_t>(frame)];
-            const double to = frameTimes[static_cast<std::size_t>(frame) + 1];
-            if (to > from) step.alpha = static_cast<float>(std::clamp((time - from) / (to - from), 0.0, 1.0));
-        }
+        if (frame < lastFrame)
+            step.alpha = emu::FractionBetweenFrames(time, frameTimes[static_cast<std::size_t>(frame)],
+                                                    frameTimes[static_cast<std::size_t>(frame) + 1]);
         plan.steps.push_back(step);
 
         if (keyframeStep.done) break;
