@@ -194,7 +194,7 @@ private:
         frame.steer = static_cast<float>(car.steer);
         frame.throttle = static_cast<float>(car.throttle);
         frame.handbrake = car.handbrake;
-        frame.boostAmount = static_cast<float>(car.boost) / 255.0f;
+        frame.boostAmount = emu::BoostFractionOf(car.boost);
         frame.boostCheap = false;
         frame.ballTouches = car.ballTouches;
         frame.team = team & 0xFF;
