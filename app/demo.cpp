@@ -28,6 +28,7 @@
 #include "emulator/match/match.h"
 #include "emulator/recording/replay_timeline.h"
 #include "emulator/viewer/replay_viewer.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace garage_emu {
 
@@ -449,7 +450,7 @@ private:
 
     // Runs physics steps until the condition holds; false when game time runs out first.
     bool stepUntil(const std::function<bool()>& done, double maxSeconds) {
-        const int maxSteps = static_cast<int>(maxSeconds * 120);
+        const int maxSteps = static_cast<int>(maxSeconds * emu::PhysicsStepsPerSecond);
         for (int i = 0; i < maxSteps; ++i) {
             if (done()) return true;
             emu_.steps(1);

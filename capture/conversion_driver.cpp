@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "capture/keyframe_windows.h"
 #include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr float NormalSpeed = 1.0f;
-constexpr float FastForwardSpeed = 500000.0f;
 constexpr float AutoConvertDelay = 4.0f;
 
 // A new capture starts from empty series; the header recording refills the rest.
@@ -162,34 +163,21 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     ReplayServerWrapper replay = game->GetGameEventAsReplay();
 
     // Keyframe marks, and the keyframe windows
-    if (!keyframes.empty()) {
-        const auto keyframeCount = static_cast<std::int32_t>(keyframes.size());
-        if (nextKeyframeCursor < keyframeCount &&
-            replay.GetCurrentReplayFrame() >= keyframes[static_cast<std::size_t>(nextKeyframeCursor)]) {
-            keyframeCaptureIndices.push_back(captureCount);
-            ++nextKeyframeCursor;
-        }
-        if (cvars->getCvar(ConvertKeyframesVariable).getBoolValue()) {
-            const std::int32_t keyframe = keyframes[static_cast<std::size_t>(keyframeWindowCursor)];
-            const std::int32_t fps = replay.GetReplayFPS();
-            const std::int32_t windowStart = keyframe - IntInRange(*cvars, TimeBeforeKeyframeVariable) * fps;
-            const std::int32_t windowEnd = keyframe + IntInRange(*cvars, TimeAfterKeyframeVariable) * fps;
-            const std::int32_t frame = replay.GetCurrentReplayFrame();
-            // A window that starts after the replay's last frame is never reached:
-            // at the end the step is captured and ends the capture, rather than
-            // fast-forwarding a replay that no longer moves, for ever. Nor is one
-            // beyond a frame time out of reach: the steps fast-forwarded count
-            // towards the capture's limit, and it ends there.
-            if (frame < windowStart && frame < replayFrameCount - 1) {
-                if (++fastForwardSteps + captureCount < MostCaptureSteps) {
-                    replay.SetGameSpeed(FastForwardSpeed);
-                    return;
-                }
-                EndAtLimit(replay);
-                return;
-            }
-            if (replay.GetCurrentReplayFrame() > windowEnd) ++keyframeWindowCursor;
-        }
+    std::optional<KeyframeWindowSettings> windows;
+    if (!keyframes.empty() && cvars->getCvar(ConvertKeyframesVariable).getBoolValue())
+        windows = KeyframeWindowSettings{replay.GetReplayFPS(), IntInRange(*cvars, TimeBeforeKeyframeVariable),
+                                         IntInRange(*cvars, TimeAfterKeyframeVariable)};
+    const KeyframeStep keyframeStep = StepKeyframes(keyframes, {nextKeyframeCursor, keyframeWindowCursor},
+                                                    replay.GetCurrentReplayFrame(), replayFrameCount - 1, windows);
+    if (keyframeStep.mark) keyframeCaptureIndices.push_back(captureCount);
+    nextKeyframeCursor = keyframeStep.cursors.nextMark;
+    keyframeWindowCursor = keyframeStep.cursors.window;
+    // A window beyond a frame time out of reach is never reached either: the steps fast-forwarded
+    // count towards the capture's limit, and it ends there.
+    if (keyframeStep.fastForward) {
+        if (++fastForwardSteps + captureCount < MostCaptureSteps) replay.SetGameSpeed(FastForwardSpeed);
+        else EndAtLimit(replay);
+        return;
     }
 
     // Capture speed, set at the first step and after every fast-forward
@@ -230,9 +218,7 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     ++captureCount;
 
     // End of the replay, or past the last keyframe window
-    const std::int32_t lastFrame = replay.GetCurrentReplayFrame();
-    const bool complete = lastFrame >= replayFrameCount - 1 ||
-                          (!keyframes.empty() && keyframeWindowCursor >= static_cast<std::int32_t>(keyframes.size()));
+    const bool complete = keyframeStep.done;
     // A frame time far beyond the others keeps the last frame out of reach for ever: the capture ends all the same.
     if (complete) FinishCapture(replay);
     else if (captureCount + fastForwardSteps >= MostCaptureSteps) EndAtLimit(replay);

@@ -20,9 +20,9 @@
 #include "replay/file/replay_facts.h"
 #include "replay/network_stream/car_teams.h"
 #include "replay/network_stream/frame_clock.h"
-#include "replay/network_stream/interpolation.h"
 #include "replay/network_stream/network_stream_decoder.h"
 #include "replay/network_stream/replay_file_input.h"
+#include "replay/viewing/between_frames.h"
 #include "replay/viewing/viewer_time.h"
 
 namespace {
@@ -106,17 +106,7 @@ private:
 
 template <typename Body, typename Frame>
 void FillBody(Frame& out, const Body& at, const Body* next, float alpha) {
-    if (next == nullptr) {
-        out.location = at.location;
-        out.velocity = at.velocity;
-        out.rotation = at.rotation;
-        out.angularVelocity = at.angularVelocity;
-        return;
-    }
-    out.location = emu::Lerp(at.location, next->location, alpha);
-    out.velocity = emu::Lerp(at.velocity, next->velocity, alpha);
-    out.rotation = emu::Lerp(at.rotation, next->rotation, alpha);
-    out.angularVelocity = emu::Lerp(at.angularVelocity, next->angularVelocity, alpha);
+    emu::ShowBodyBetween(out, at, next, alpha);
 }
 
 // The store's series, which the second pass fills.
@@ -209,7 +199,7 @@ private:
         frame.steer = static_cast<float>(car.steer);
         frame.throttle = static_cast<float>(car.throttle);
         frame.handbrake = car.handbrake;
-        frame.boostAmount = static_cast<float>(car.boost) / 255.0f;
+        frame.boostAmount = emu::BoostFractionOf(car.boost);
         frame.boostCheap = false;
         frame.ballTouches = car.ballTouches;
         frame.team = team & 0xFF;

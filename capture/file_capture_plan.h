@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/keyframe_windows.h"
+
 struct FileCaptureSettings {
     float captureSpeed = 3;  // takeOver_resolution
     // The viewer's game speed when the capture starts: its first step still runs at it, since the
@@ -37,11 +39,3 @@ std::optional<std::string> StepsBeyondLimit(double replaySeconds, double seconds
 // `frameTimes` never decrease and start at 0; the plan walks them as the viewer does from frame 0.
 FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<const std::int32_t> keyframes,
                                 const FileCaptureSettings& settings);
-
-// Replay frames from and to, of the window around a keyframe; integer arithmetic as the viewer capture's.
-struct KeyframeWindow {
-    std::int32_t from = 0;
-    std::int32_t to = 0;
-};
-KeyframeWindow KeyframeWindowOf(std::int32_t keyframe, std::int32_t fps, std::int32_t secondsBefore,
-                                std::int32_t secondsAfter);

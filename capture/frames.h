@@ -1,6 +1,7 @@
 #pragma once
 // Records of one captured physics step. Plain values: no pointers, no host handles.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/value_types.h"
@@ -16,6 +17,11 @@ inline constexpr std::int32_t LookAhead = 8;
 // longer one is a damaged file, and its capture ends there whatever its frame times say.
 inline constexpr auto MostCaptureSteps =
     static_cast<std::int32_t>(emu::LongestPlayedSeconds * emu::PhysicsStepsPerSecond);
+
+// The store is step-major: where the record of car `car` at step `step` stands, `carCount` cars a step.
+inline std::size_t CarFrameIndexOf(std::size_t step, std::size_t car, std::size_t carCount) {
+    return car + carCount * step;
+}
 
 struct CarFrame {
     Vector location;

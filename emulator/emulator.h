@@ -141,7 +141,7 @@ public:
     std::vector<Garage::Plugin::PluginWindow*> openWindows() const;
 
 private:
-    // Garage::HostInterface: plugins reach these through the host library.
+    // Garage::HostInterface (emulator_host.cpp): plugins reach these through the host library.
     Garage::ObjectId registerCvar(Garage::OwnerId owner, const std::string& name, const std::string& defaultValue,
                                   const std::string& description, bool listed, bool hasMin, float min, bool hasMax,
                                   float max, bool persistent) override;

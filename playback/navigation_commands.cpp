@@ -12,11 +12,12 @@
 #include "plugin/names.h"
 #include "plugin/seatswap.h"
 #include "plugin/variables.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace {
 
-// Capture steps per second of skip.
-constexpr std::int32_t StepsPerSecond = 120;
+// Capture steps per second of skip: one a physics step.
+constexpr std::int32_t StepsPerSecond = emu::PhysicsStepsPerSecond;
 // A backward skip from the first 150 steps counts back from the end instead.
 constexpr std::int32_t WrapBackZoneEnd = 149;
 // Seconds of replay a lead point must lie behind the current moment for a jump back to land on it.

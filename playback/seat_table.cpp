@@ -21,7 +21,7 @@ SeatTable MakeSeatTable(std::span<const CarFrame> carFrames, std::int32_t driver
     // Only steps whose every record the store holds.
     const std::size_t stepsHeld = drivers == 0 ? 0 : carFrames.size() / drivers;
     const auto stepCount = std::min(static_cast<std::size_t>(std::max(steps, 0)), stepsHeld);
-    const auto onField = [&](std::size_t step, std::size_t driver) { return carFrames[step * drivers + driver].valid; };
+    const auto onField = [&](std::size_t step, std::size_t driver) { return carFrames[CarFrameIndexOf(step, driver, drivers)].valid; };
     const auto teamOf = [&](std::size_t driver) { return driver < driverTeams.size() ? driverTeams[driver] : 0; };
 
     // The order of first appearance

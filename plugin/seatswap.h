@@ -100,7 +100,8 @@ public:
 
     // Capture store (step-major): the record of captured car `car` at step `step`.
     std::size_t CarFrameIndex(std::int32_t step, std::int32_t car) const {
-        return static_cast<std::size_t>(car) + static_cast<std::size_t>(carCount) * static_cast<std::size_t>(step);
+        return CarFrameIndexOf(static_cast<std::size_t>(step), static_cast<std::size_t>(car),
+                               static_cast<std::size_t>(carCount));
     }
     const CarFrame& CarFrameAt(std::int32_t step, std::int32_t car) const { return carFrames[CarFrameIndex(step, car)]; }
     // The replay's own time at captured step `step`: where the timeline shows that step.

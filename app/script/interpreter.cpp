@@ -10,6 +10,7 @@
 #include "app/script/script_words.h"
 #include "emulator/console/command_line.h"
 #include "emulator/match/match.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace garage_emu::script {
 
@@ -63,7 +64,7 @@ std::string RunWait(Context& c, const Words& w) {
 
 std::string CheckSteps(const Words& w) {
     if (auto e = NeedWords(w, 1); !e.empty()) return e;
-    return NeedWhole(w[0], "N", 0, static_cast<int>(MostSeconds * 120));
+    return NeedWhole(w[0], "N", 0, static_cast<int>(MostSeconds * emu::PhysicsStepsPerSecond));
 }
 
 std::string RunSteps(Context& c, const Words& w) {

@@ -17,6 +17,7 @@
 
 #include "emulator/physics/arenas.h"
 #include "host/value_types.h"
+#include "replay/viewing/viewer_time.h"
 
 namespace emu {
 
@@ -66,7 +67,7 @@ struct StepReport {
 };
 
 struct PhysicsWorld {
-    static constexpr int StepsPerSecond = 120;
+    static constexpr int StepsPerSecond = PhysicsStepsPerSecond;
     static constexpr float StepSeconds = 1.0f / StepsPerSecond;
 
     PhysicsWorld();  // on the standard field

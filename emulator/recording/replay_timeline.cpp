@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "replay/network_stream/interpolation.h"
+#include "replay/viewing/between_frames.h"
 
 namespace emu {
 
@@ -13,15 +13,6 @@ namespace {
 const RecordedFrame NoFrame{};
 
 }  // namespace
-
-// Interpolation
-
-std::int32_t interpolateAngle(std::int32_t a, std::int32_t b, float alpha) { return LerpAngle(a, b, alpha); }
-
-RigidBodyState interpolateBody(const RigidBodyState& a, const RigidBodyState& b, float alpha) {
-    return {Lerp(a.location, b.location, alpha), Lerp(a.velocity, b.velocity, alpha),
-            Lerp(a.rotation, b.rotation, alpha), Lerp(a.angularVelocity, b.angularVelocity, alpha)};
-}
 
 // Moving through the replay
 
@@ -74,25 +65,21 @@ void ReplayTimeline::showCurrentPosition() {
     const auto index = static_cast<std::size_t>(frameIndex);
     const RecordedFrame& current = rec->frames[index];
     const RecordedFrame* next = index + 1 < rec->frames.size() ? &rec->frames[index + 1] : nullptr;
-    float alpha = 0;
-    if (next != nullptr && next->time > current.time) {
-        alpha = static_cast<float>(std::clamp((time - current.time) / (next->time - current.time), 0.0, 1.0));
-    }
+    const float alpha = next != nullptr ? FractionBetweenFrames(time, current.time, next->time) : 0.0f;
 
     for (const CarSample& car : current.cars) {
         CarSample shown = car;
         if (next != nullptr) {
             const auto later = std::lower_bound(next->cars.begin(), next->cars.end(), car.actorId,
                                                 [](const CarSample& s, int id) { return s.actorId < id; });
-            if (later != next->cars.end() && later->actorId == car.actorId) {
-                shown.body = interpolateBody(car.body, later->body, alpha);
-            }
+            if (later != next->cars.end() && later->actorId == car.actorId)
+                ShowBodyBetween(shown.body, car.body, &later->body, alpha);
         }
         shownCars.push_back(shown);
     }
 
     shownBall = current.ball;
-    if (shownBall && next != nullptr && next->ball) shownBall = interpolateBody(*current.ball, *next->ball, alpha);
+    if (shownBall && next != nullptr && next->ball) ShowBodyBetween(*shownBall, *current.ball, &*next->ball, alpha);
 }
 
 }  // namespace emu

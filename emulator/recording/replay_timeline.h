@@ -65,9 +65,4 @@ private:
     std::optional<RigidBodyState> shownBall;
 };
 
-// Interpolation between two recorded states; alpha 0 gives a, 1 gives b.
-RigidBodyState interpolateBody(const RigidBodyState& a, const RigidBodyState& b, float alpha);
-// The shortest way round from a to b on the 16-bit circle; the result lies in -32768..32767.
-std::int32_t interpolateAngle(std::int32_t a, std::int32_t b, float alpha);
-
 }  // namespace emu

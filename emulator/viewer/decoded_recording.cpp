@@ -55,7 +55,7 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
             sample.steer = car.steer;
             sample.throttle = car.throttle;
             sample.handbrake = car.handbrake;
-            sample.boostAmount = static_cast<float>(car.boost) / 255.0f;
+            sample.boostAmount = BoostFractionOf(car.boost);
             sample.ballTouches = car.ballTouches;
             frame.cars.push_back(sample);
         }

@@ -10,6 +10,7 @@
 #include "replay/file/reader.h"
 #include "replay/file/replay_composer.h"
 #include "replay/file/writer.h"
+#include "replay/network_stream/replay_frames.h"
 #include "replay/network_stream/stream_encoder.h"
 
 namespace emu {
@@ -60,7 +61,7 @@ void WriteRecordingStream(const Recording& recording, replay_file::ReplayFile& f
             car.steer = sample.steer;
             car.throttle = sample.throttle;
             car.handbrake = sample.handbrake;
-            car.boost = static_cast<std::uint8_t>(std::lround(std::clamp(sample.boostAmount, 0.0f, 1.0f) * 255));
+            car.boost = BoostByteOf(sample.boostAmount);
         }
         const StreamBody ball = recorded.ball ? StreamBodyOf(*recorded.ball) : StreamBody{};
         StreamFrame frame;

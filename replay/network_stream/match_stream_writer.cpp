@@ -176,10 +176,10 @@ void MatchStreamWriter::rigidBody(std::uint32_t bound, const SentRigidBody& body
     };
     vector(body.location);
     if (switches_.quaternionRotation) {
-        stream_.bits(2, body.quaternion[0]);
-        for (int i = 1; i < 4; ++i) stream_.bits(18, body.quaternion[i]);
+        stream_.bits(QuaternionIndexBits, body.quaternion[0]);
+        for (int i = 1; i < 4; ++i) stream_.bits(QuaternionComponentBits, body.quaternion[i]);
     } else {
-        for (std::uint16_t component : body.rotator) stream_.bits(16, component);
+        for (std::uint16_t component : body.rotator) stream_.bits(RotatorComponentBits, component);
     }
     if (!body.sleeping) {
         vector(body.velocity);

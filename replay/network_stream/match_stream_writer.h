@@ -83,12 +83,15 @@ std::vector<NetCacheEntry> NetCache();
 
 }  // namespace stream_tables
 
-// A rigid body as sent: integers already scaled for the version (×100 from net version 5).
+// A rigid body as sent: integers already scaled for the version (RigidBodyScalesOf).
 struct SentRigidBody {
+    // A sent quaternion component of 0.
+    static constexpr std::uint32_t QuaternionZero = (QuaternionComponentMax + 1) / 2;
+
     bool sleeping = false;
     std::int32_t location[3] = {0, 0, 0};
-    std::uint32_t quaternion[4] = {3, 131072, 131072, 131072};  // left-out index, three 18-bit values
-    std::uint16_t rotator[3] = {0, 0, 0};                       // before net version 7
+    std::uint32_t quaternion[4] = {3, QuaternionZero, QuaternionZero, QuaternionZero};  // left-out index, three values
+    std::uint16_t rotator[3] = {0, 0, 0};                                               // before net version 7
     std::int32_t velocity[3] = {0, 0, 0};
     std::int32_t angularVelocity[3] = {0, 0, 0};
 };

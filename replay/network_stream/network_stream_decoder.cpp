@@ -21,6 +21,12 @@ constexpr std::int32_t DefaultMaxChannels = 1023;
 // Actor ids index a table; real files use 1023 or 2047.
 constexpr std::int32_t MaxSupportedChannels = 65536;
 
+constexpr RigidBodyScales ReciprocalsOf(const RigidBodyScales& sent) {
+    return {1 / sent.location, 1 / sent.velocity, 1 / sent.angularVelocity};
+}
+constexpr RigidBodyScales ScaledRigidBodyReadScales = ReciprocalsOf(ScaledRigidBodyScales);
+constexpr RigidBodyScales UnscaledRigidBodyReadScales = ReciprocalsOf(UnscaledRigidBodyScales);
+
 // The state one live actor carries from frame to frame; which fields matter depends on its kind.
 struct LiveActor {
     bool live = false;
@@ -237,11 +243,12 @@ private:
             return;
         }
         const RigidBodyValue body = ReadRigidBody(reader_, version_);
-        // Sent per world unit, unit/s and rad/s. Scaled in double so that 97351 lands on the float
-        // nearest 973.51, as a division would, without nine divisions per body.
-        const double locationScale = version_.scaledRigidBody ? 1e-2 : 1.0;
-        const double velocityScale = version_.scaledRigidBody ? 1e-2 : 1e-1;
-        const double angularScale = version_.scaledRigidBody ? 1e-4 : 1e-3;
+        // Scaled in double by the sent scales' reciprocals, worked out once, so that 97351 lands on the
+        // float nearest 973.51, as a division would, without nine divisions per body.
+        const RigidBodyScales& read = version_.scaledRigidBody ? ScaledRigidBodyReadScales : UnscaledRigidBodyReadScales;
+        const double locationScale = read.location;
+        const double velocityScale = read.velocity;
+        const double angularScale = read.angularVelocity;
         actor.sleeping = body.sleeping;
         actor.location = Scaled(body.location, locationScale);
         actor.velocity = Scaled(body.linearVelocity, velocityScale);

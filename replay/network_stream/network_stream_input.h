@@ -7,24 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "replay/file/replay_file.h"
+
 namespace emu {
 
-struct ClassIndexEntry {
-    std::string className;
-    std::uint32_t objectIndex = 0;
-};
-
-struct NetCacheAttribute {
-    std::uint32_t objectIndex = 0;
-    std::uint32_t streamId = 0;
-};
-
-struct NetCacheEntry {
-    std::uint32_t objectIndex = 0;
-    std::uint32_t parentId = 0;
-    std::uint32_t cacheId = 0;
-    std::vector<NetCacheAttribute> attributes;
-};
+// The replay file's own class index and net cache entries.
+using ClassIndexEntry = replay_file::ClassIndex;
+using NetCacheAttribute = replay_file::NetCacheAttribute;
+using NetCacheEntry = replay_file::NetCacheEntry;
 
 struct NetworkStreamInput {
     // Header versions; netVersion is 0 when the header has none.

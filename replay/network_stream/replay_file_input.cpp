@@ -14,19 +14,8 @@ NetworkStreamInput FromReplayFile(const replay_file::ReplayFile& replay) {
     input.stream = replay.networkStream;
     input.objects = replay.objects;
     input.names = replay.names;
-    input.classIndices.reserve(replay.classIndices.size());
-    for (const replay_file::ClassIndex& entry : replay.classIndices)
-        input.classIndices.push_back(ClassIndexEntry{entry.className, entry.objectIndex});
-    input.netCache.reserve(replay.netCache.size());
-    for (const replay_file::NetCacheEntry& entry : replay.netCache) {
-        NetCacheEntry& copy = input.netCache.emplace_back();
-        copy.objectIndex = entry.objectIndex;
-        copy.parentId = entry.parentId;
-        copy.cacheId = entry.cacheId;
-        copy.attributes.reserve(entry.attributes.size());
-        for (const replay_file::NetCacheAttribute& attribute : entry.attributes)
-            copy.attributes.push_back(NetCacheAttribute{attribute.objectIndex, attribute.streamId});
-    }
+    input.classIndices = replay.classIndices;
+    input.netCache = replay.netCache;
     return input;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The replayed match frame by frame, as the network stream tells it.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +11,12 @@
 #include "host/value_types.h"
 
 namespace emu {
+
+// A boost byte is the tank's fill in 255ths.
+inline float BoostFractionOf(std::uint8_t boost) { return static_cast<float>(boost) / 255.0f; }
+inline std::uint8_t BoostByteOf(float fraction) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 255));
+}
 
 // One car in one frame. Locations in world units, velocities in units/s, angular velocity in rad/s,
 // rotation in the game's rotator units (65536 per turn).

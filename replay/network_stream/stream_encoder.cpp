@@ -42,9 +42,9 @@ void SendVector(std::int32_t (&out)[3], const Vector& v, double scale, std::uint
 }  // namespace
 
 // The rotator as a unit quaternion (x, y, z, w) with the game's axis conventions, compressed: the
-// largest component left out (made positive), the other three in 18 bits over ±1/√2.
+// largest component left out (made positive), the other three as the stream sends them.
 void CompressedQuaternionOf(const Rotator& rotation, std::uint32_t out[4]) {
-    constexpr double HalfRadiansPerUnit = std::numbers::pi / 65536.0;
+    constexpr double HalfRadiansPerUnit = std::numbers::pi / RotatorUnitsPerTurn;
     const double p = rotation.Pitch * HalfRadiansPerUnit, y = rotation.Yaw * HalfRadiansPerUnit,
                  r = rotation.Roll * HalfRadiansPerUnit;
     const double sp = std::sin(p), cp = std::cos(p), sy = std::sin(y), cy = std::cos(y), sr = std::sin(r),
@@ -59,8 +59,8 @@ void CompressedQuaternionOf(const Rotator& rotation, std::uint32_t out[4]) {
     std::uint32_t at = 1;
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (i == largest) continue;
-        const double fraction = sign * q[i] / std::numbers::sqrt2 + 0.5;
-        out[at++] = static_cast<std::uint32_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * 262143.0));
+        const double fraction = sign * q[i] / QuaternionComponentSpan + 0.5;
+        out[at++] = static_cast<std::uint32_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * QuaternionComponentMax));
     }
 }
 
@@ -131,9 +131,10 @@ SentRigidBody MatchStreamEncoder::sentBody(const StreamBody& body) const {
     const StreamVersion& version = writer_.switches();
     const std::uint32_t sizeBound = version.vectorSizeBound;
     SentRigidBody sent;
-    SendVector(sent.location, body.location, version.scaledRigidBody ? 100 : 1, sizeBound);
-    SendVector(sent.velocity, body.velocity, version.scaledRigidBody ? 100 : 10, sizeBound);
-    SendVector(sent.angularVelocity, body.angularVelocity, version.scaledRigidBody ? 10000 : 1000, sizeBound);
+    const RigidBodyScales& scales = RigidBodyScalesOf(version);
+    SendVector(sent.location, body.location, scales.location, sizeBound);
+    SendVector(sent.velocity, body.velocity, scales.velocity, sizeBound);
+    SendVector(sent.angularVelocity, body.angularVelocity, scales.angularVelocity, sizeBound);
     if (version.quaternionRotation) {
         CompressedQuaternionOf(body.rotation, sent.quaternion);
     } else {

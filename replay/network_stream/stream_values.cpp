@@ -345,10 +345,10 @@ inline Float4 FastAtan2(Float4 y, Float4 x) {
 }
 
 std::int32_t RotatorUnits(float radians) {
-    constexpr float UnitsPerRadian = 32768.0f / std::numbers::pi_v<float>;
+    constexpr float UnitsPerRadian = (RotatorUnitsPerTurn / 2) / std::numbers::pi_v<float>;
     const float units = radians * UnitsPerRadian;
-    const auto rounded = static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)) & 0xFFFF;
-    return rounded >= 32768 ? rounded - 65536 : rounded;
+    const auto rounded = static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)) & (RotatorUnitsPerTurn - 1);
+    return rounded >= RotatorUnitsPerTurn / 2 ? rounded - RotatorUnitsPerTurn : rounded;
 }
 
 }  // namespace

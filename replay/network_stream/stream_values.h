@@ -33,6 +33,29 @@ struct StreamVersion {
 
 StreamVersion VersionSwitches(const NetworkStreamInput& input);
 
+// Location, velocity and angular velocity go as integers: world units, units/s and rad/s times these.
+struct RigidBodyScales {
+    double location = 1;
+    double velocity = 1;
+    double angularVelocity = 1;
+};
+inline constexpr RigidBodyScales ScaledRigidBodyScales{100, 100, 10000};  // from net version 5
+inline constexpr RigidBodyScales UnscaledRigidBodyScales{1, 10, 1000};    // before
+constexpr const RigidBodyScales& RigidBodyScalesOf(const StreamVersion& version) {
+    return version.scaledRigidBody ? ScaledRigidBodyScales : UnscaledRigidBodyScales;
+}
+
+// Rotations go as rotators, each component in 16 bits, before net version 7; from it as a compressed
+// quaternion: the left-out component's index, then the other three, each from -1/√2 (0) to 1/√2 (all
+// ones), √2 wide.
+inline constexpr std::int32_t RotatorUnitsPerTurn = 65536;
+inline constexpr std::uint32_t RotatorComponentBits = 16;
+inline constexpr std::uint32_t QuaternionIndexBits = 2;
+inline constexpr std::uint32_t QuaternionComponentBits = 18;
+inline constexpr std::uint32_t QuaternionComponentMax = (1u << QuaternionComponentBits) - 1;
+inline constexpr std::uint32_t CompressedQuaternionBits = QuaternionIndexBits + 3 * QuaternionComponentBits;
+inline constexpr double QuaternionComponentSpan = std::numbers::sqrt2;
+
 // Which product attribute an object names, for the values inside online loadouts.
 enum class ProductAttribute : std::uint8_t { None, UserColor, Painted, TeamEdition, SpecialEdition, TitleId };
 ProductAttribute ProductAttributeOf(std::string_view objectName);
@@ -103,16 +126,18 @@ inline Reference ReadReference(BitReader& reader) {
     return r;
 }
 
-// Three 18-bit components scaled to ±1/√2; the left-out one, never negative, completes the unit length.
+// Three sent components; the left-out one, never negative, completes the unit length.
 inline void ReadQuaternion(BitReader& reader, float quaternion[4]) {
-    std::uint64_t packed = reader.wide(2 + 3 * 18);  // all of it in one read
-    const auto missing = static_cast<std::uint32_t>(packed & 3);
-    packed >>= 2;
+    std::uint64_t packed = reader.wide(CompressedQuaternionBits);  // all of it in one read
+    const auto missing = static_cast<std::uint32_t>(packed & ((1u << QuaternionIndexBits) - 1));
+    packed >>= QuaternionIndexBits;
     float sumOfSquares = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (i == missing) continue;
-        const float c = (static_cast<float>(packed & 0x3FFFF) / 262143.0f - 0.5f) * std::numbers::sqrt2_v<float>;
-        packed >>= 18;
+        const float c = (static_cast<float>(packed & QuaternionComponentMax) / static_cast<float>(QuaternionComponentMax) -
+                         0.5f) *
+                        static_cast<float>(QuaternionComponentSpan);
+        packed >>= QuaternionComponentBits;
         quaternion[i] = c;
         sumOfSquares += c * c;
     }
@@ -127,7 +152,7 @@ inline RigidBodyValue ReadRigidBody(BitReader& reader, const StreamVersion& vers
         body.hasQuaternion = true;
         ReadQuaternion(reader, body.quaternion);
     } else {
-        for (std::int32_t& component : body.rotator) component = static_cast<std::int16_t>(reader.bits(16));
+        for (std::int32_t& component : body.rotator) component = static_cast<std::int16_t>(reader.bits(RotatorComponentBits));
     }
     if (!body.sleeping) {
         body.linearVelocity = ReadVector(reader, version);
@@ -139,7 +164,7 @@ inline RigidBodyValue ReadRigidBody(BitReader& reader, const StreamVersion& vers
 inline void SkipRigidBody(BitReader& reader, const StreamVersion& version) {
     const bool sleeping = reader.bit();
     SkipVector(reader, version);
-    reader.skip(version.quaternionRotation ? 2 + 3 * 18 : 3 * 16);
+    reader.skip(version.quaternionRotation ? CompressedQuaternionBits : 3 * RotatorComponentBits);
     if (!sleeping) {
         SkipVector(reader, version);
         SkipVector(reader, version);

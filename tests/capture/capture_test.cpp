@@ -15,7 +15,7 @@
 
 #include "tests/capture/replay_plan.h"
 #include "tests/support/corpus.h"
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 
 namespace {
 
@@ -24,23 +24,14 @@ using seatswap::test::OpenSteppingReplay;
 using seatswap::test::PlannedCar;
 using seatswap::test::ReplayPlan;
 using seatswap::test::StepUntilCaptureEnds;
+using seatswap::test::TwoCars;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
 
-class CaptureTest : public testing::Test {
+class CaptureTest : public seatswap::test::SeatswapTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
-
-    Seatswap& plugin() { return host.seatswap(); }
-
-    static ReplayPlan TwoCars() {
-        ReplayPlan plan;
-        plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
-        return plan;
-    }
-
     // Starts a capture of what the viewer shows and runs it to its end.
     void captureToTheEnd() {
         host.forgetTranscript();
@@ -62,11 +53,10 @@ protected:
     }
 
     const CarFrame& carAt(int step, int car) {
-        return plugin().carFrames[static_cast<std::size_t>(step * plugin().carCount + car)];
+        return plugin().CarFrameAt(step, car);
     }
     int frameAt(int step) { return plugin().scoreFrames[static_cast<std::size_t>(step)].replayFrame; }
 
-    seatswap::test::SeatswapHost host;
 };
 
 // A whole replay
@@ -304,7 +294,7 @@ TEST_F(CaptureTest, EveryHeaderSlotIsReadFromTheFirstShownCarBearingItsName) {
         for (int s = 0; s < p.captureCount && wrong < 5; ++s) {
             const int frame = p.scoreFrames[static_cast<std::size_t>(s)].replayFrame;
             for (int slot = 0; slot < p.carCount; ++slot) {
-                const CarFrame& car = p.carFrames[static_cast<std::size_t>(s * p.carCount + slot)];
+                const CarFrame& car = p.CarFrameAt(s, slot);
                 const int source = c.sourceOf(slot, frame);
                 const bool right = source < 0 ? !car.valid && car.location.Z == 2200
                                               : car.valid && car.location.Y == 100.0f * static_cast<float>(source);

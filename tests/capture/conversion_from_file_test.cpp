@@ -22,7 +22,7 @@
 #include "tests/capture/replay_plan.h"
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/corpus.h"
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace seatswap::test {
@@ -60,10 +60,10 @@ std::vector<NameAndTeam> HeaderOf(const Seatswap& plugin) {
 
 float Distance(const Vector& a, const Vector& b) { return std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z); }
 
-class FileConversionTest : public testing::Test {
+class FileConversionTest : public SeatswapTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(host.loadSeatswap());
+        SeatswapTest::SetUp();
         host->console("takeOver_convertFromFile 1");
     }
     // A named corpus file in the viewer; false (the test then skips) when the corpus lacks it.
@@ -72,9 +72,6 @@ protected:
         if (!std::filesystem::exists(file)) return false;
         return host->openReplayFile(file);
     }
-    Seatswap& plugin() { return host.seatswap(); }
-
-    SeatswapHost host;
 };
 
 TEST_F(FileConversionTest, AReplayConvertedAtItsFirstFrameGetsEveryCarAndEndsAtOnce) {
@@ -129,7 +126,7 @@ TEST_F(FileConversionTest, AConvertedRealMatchPlaysWithABotPerCarAndTheUsualComm
 
     auto botsOnRecords = [&](int step) {
         for (int c = 0; c < plugin().carCount; ++c) {
-            const CarFrame& record = plugin().carFrames.at(static_cast<std::size_t>(step * plugin().carCount + c));
+            const CarFrame& record = plugin().carFrames.at(plugin().CarFrameIndex(step, c));
             if (c != plugin().spectatedCar && record.valid && !BodyAt(match.cars.at(c + 1).body, record)) return false;
         }
         return true;

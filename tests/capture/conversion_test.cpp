@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/capture/replay_plan.h"
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 
 namespace {
 
@@ -25,20 +25,17 @@ using testing::Not;
 const std::string GameStart = emu::GameStartEvent;
 const std::string ReplayStart = emu::ReplayStartEvent;
 
-class ConversionTest : public testing::Test {
+class ConversionTest : public seatswap::test::SeatswapTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(host.loadSeatswap());
+        SeatswapTest::SetUp();
         host.forgetTranscript();
     }
 
-    Seatswap& plugin() { return host.seatswap(); }
-
     static ReplayPlan HoopsReplay() {
-        ReplayPlan plan;
+        ReplayPlan plan = seatswap::test::TwoCars();
         plan.map = "HoopsStadium_P";
         plan.playlistId = 27;
-        plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
         plan.keyframes = {120};
         return plan;
     }
@@ -47,8 +44,6 @@ protected:
         const auto lines = host.pluginLines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-
-    seatswap::test::SeatswapHost host;
 };
 
 TEST_F(ConversionTest, AFullConversionOpensTheMatchOnTheReplaysMapAndModeAndSpawnsTheBotsLater) {

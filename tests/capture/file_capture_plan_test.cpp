@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "capture/file_capture_plan.h"
@@ -135,6 +136,42 @@ TEST(FileCapturePlanTest, AWindowBeyondTheReplaysEndCapturesItsLastStepAndEnds) 
     const std::vector<std::int32_t> keyframes = {5000};
     const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
     EXPECT_THAT(FramesOf(plan), ElementsAre(99));
+}
+
+TEST(KeyframeStepTest, EachStepIsMarkedFastForwardedOrCapturedAndTheLastCapturedEndsIt) {
+    // Keyframes 100 and 200 at 30 frames per second, a second either side: windows 70-130 and 170-230.
+    const std::vector<std::int32_t> keyframes = {100, 200};
+    const KeyframeWindowSettings windows{30, 1, 1};
+    struct Case {
+        const char* what;
+        std::optional<KeyframeWindowSettings> windows;
+        KeyframeCursors cursors;
+        std::int32_t frame;
+        std::int32_t lastFrame;
+        bool mark;
+        bool fastForward;
+        bool done;
+        KeyframeCursors after;
+    };
+    for (const Case& c : {
+             Case{"short of the first window", windows, {0, 0}, 69, 1000, false, true, false, {0, 0}},
+             Case{"the window's first frame", windows, {0, 0}, 70, 1000, false, false, false, {0, 0}},
+             Case{"the keyframe reached", windows, {0, 0}, 100, 1000, true, false, false, {1, 0}},
+             Case{"the window's last frame", windows, {1, 0}, 130, 1000, false, false, false, {1, 0}},
+             Case{"past the window: on to the next", windows, {1, 0}, 131, 1000, false, false, false, {1, 1}},
+             Case{"past the last window", windows, {2, 1}, 231, 1000, false, false, true, {2, 2}},
+             Case{"short of a window, yet at the replay's end", windows, {0, 0}, 60, 60, false, false, true, {0, 0}},
+             Case{"no windows: captured anywhere", std::nullopt, {0, 0}, 50, 1000, false, false, false, {0, 0}},
+             Case{"two keyframes passed at once: one mark a step", std::nullopt, {0, 0}, 250, 1000, true, false, false, {1, 0}},
+             Case{"no windows, at the replay's end", std::nullopt, {2, 0}, 1000, 1000, false, false, true, {2, 0}},
+         }) {
+        const KeyframeStep step = StepKeyframes(keyframes, c.cursors, c.frame, c.lastFrame, c.windows);
+        EXPECT_EQ(step.mark, c.mark) << c.what;
+        EXPECT_EQ(step.fastForward, c.fastForward) << c.what;
+        EXPECT_EQ(step.done, c.done) << c.what;
+        EXPECT_EQ(step.cursors.nextMark, c.after.nextMark) << c.what;
+        EXPECT_EQ(step.cursors.window, c.after.window) << c.what;
+    }
 }
 
 TEST(FileCapturePlanTest, AReplayOfImpossibleLengthIsRefusedBeforeAnyStep) {

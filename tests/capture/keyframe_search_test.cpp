@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/corpus.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/keyframe_reference.h"
 
 namespace {
@@ -183,16 +184,11 @@ TEST(RandomFileTest, MarkersAcrossChunkBoundariesOfALargeFile) {
 
 // The real replays
 
-Bytes ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(CorpusTest, EachReplayGivesTheKeyframesListedForIt) {
     const std::vector<seatswap::test::ListedReplay> listed = seatswap::test::ListedReplays();
     SKIP_WITHOUT_LISTED_REPLAYS(listed);
     for (const auto& [name, path, facts] : listed) {
-        const Bytes bytes = ReadFile(path);
+        const Bytes bytes = seatswap::test::FileBytes(path);
         ASSERT_EQ(bytes.size(), facts.at("size").get<std::size_t>()) << name;
         EXPECT_EQ(FindKeyframes(bytes), facts.at("keyframes").get<std::vector<std::int32_t>>()) << name;
         std::ifstream in(path, std::ios::binary);
@@ -204,7 +200,7 @@ TEST(CorpusTest, DamagedReplaysAreReadLikeAnyBytes) {
     const std::vector<std::filesystem::path> damaged = seatswap::test::DamagedCopies();
     SKIP_WITHOUT_DAMAGED_COPIES(damaged);
     for (const std::filesystem::path& file : damaged) {
-        const Bytes bytes = ReadFile(file);
+        const Bytes bytes = seatswap::test::FileBytes(file);
         EXPECT_EQ(FindKeyframes(bytes), ReferenceKeyframes(bytes)) << file.filename();
     }
 }

@@ -53,7 +53,7 @@ TEST_P(RealReplayCaptureTest, CapturedCarsFollowTheirDecodedPositions) {
     for (int step = 0; step < plugin.captureCount; ++step) {
         const int frame = plugin.scoreFrames[static_cast<std::size_t>(step)].replayFrame;
         for (int car = 0; car < plugin.carCount; ++car) {
-            const CarFrame& captured = plugin.carFrames[static_cast<std::size_t>(step * plugin.carCount + car)];
+            const CarFrame& captured = plugin.CarFrameAt(step, car);
             const std::string& owner = plugin.carNames[static_cast<std::size_t>(car)];
             const emu::CarSample* at = SampleOf(recording, frame, owner);
             EXPECT_EQ(captured.valid, at != nullptr) << owner << " at frame " << frame;

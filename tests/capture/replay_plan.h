@@ -40,6 +40,13 @@ struct ReplayPlan {
     std::filesystem::path exportedFile;
 };
 
+// A plain replay of two cars, one on each team.
+inline ReplayPlan TwoCars() {
+    ReplayPlan plan;
+    plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
+    return plan;
+}
+
 // What the replay records for car `actor` at frame f.
 inline emu::CarSample PlannedSample(int actor, int f) {
     emu::CarSample sample;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "emulator/display.h"
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -19,11 +19,8 @@ namespace {
 const std::string PromptText =
     "the plugin floorgauge is unfortunatly incompatible with Seatswap do you want to disable floorgauge?";
 
-class MenuWindowTest : public testing::Test {
+class MenuWindowTest : public SeatswapTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
-
-    Seatswap& plugin() { return host.seatswap(); }
     emu::ImGuiOverlay& overlay() { return host->display().overlay(); }
 
     void OpenMenu() {
@@ -51,7 +48,6 @@ protected:
         overlay().releaseMouse();
     }
 
-    SeatswapHost host;
 };
 
 TEST_F(MenuWindowTest, WithNoPromptTheWindowIsEmptyAndSized750By100) {

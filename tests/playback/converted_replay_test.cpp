@@ -6,6 +6,7 @@
 
 #include "tests/capture/replay_plan.h"
 #include "tests/playback/playback_fixture.h"
+#include "tests/support/seatswap_test.h"
 
 using testing::ElementsAre;
 
@@ -14,11 +15,8 @@ namespace {
 
 using seatswap::test::OpenReplay;
 
-class ConvertedReplayTest : public testing::Test {
+class ConvertedReplayTest : public SeatswapTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
-
-    Seatswap& plugin() { return host.seatswap(); }
     emu::Match& match() { return *host->match(); }
 
     // Steps until the variable reads the value; false when it never does.
@@ -42,7 +40,7 @@ protected:
     }
 
     const CarFrame& Record(int step, int car) {
-        return plugin().carFrames.at(static_cast<std::size_t>(car + plugin().carCount * step));
+        return plugin().carFrames.at(plugin().CarFrameIndex(step, car));
     }
     // True when every bot but the spectated car's stands on its record of `step`.
     bool BotsOnRecords(int step) {
@@ -51,8 +49,6 @@ protected:
         return true;
     }
     emu::Car& UserCar() { return match().cars.front(); }
-
-    SeatswapHost host;
 };
 
 TEST_F(ConvertedReplayTest, ABotForEveryReplayedPlayerFollowsTheCapture) {

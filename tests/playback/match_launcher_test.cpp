@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 
 namespace {
 
@@ -24,12 +24,8 @@ std::string OpenCommand(const std::string& map, const std::string& mode, const s
            "_TA?Offline?Gametags=noDemolish,UnlimitedTime" + extraTags + "'";
 }
 
-class LauncherTest : public testing::Test {
+class LauncherTest : public seatswap::test::SeatswapTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
-
-    Seatswap& plugin() { return host.seatswap(); }
-
     // What a capture of a replay on that map and playlist leaves in the header.
     void replayCaptured(std::int32_t playlistId, const std::string& map = "Stadium_P") {
         plugin().headerCaptured = true;
@@ -48,8 +44,6 @@ protected:
         const auto lines = host.pluginLines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-
-    seatswap::test::SeatswapHost host;
 };
 
 // Game modes by playlist

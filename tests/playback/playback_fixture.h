@@ -114,7 +114,7 @@ protected:
     }
 
     const CarFrame& Record(int step, int car) {
-        return plugin().carFrames.at(static_cast<std::size_t>(car + plugin().carCount * step));
+        return plugin().carFrames.at(plugin().CarFrameIndex(step, car));
     }
     // Match car of captured car c; the user's car is 0.
     emu::Car& BotOf(int capturedCar) { return match->car(capturedCar + 1); }

@@ -189,8 +189,7 @@ TEST_P(ReplayTimeTest, PlaybackRunsAtTheReplaysOwnSpeedAndTheHudClockWithIt) {
     EXPECT_EQ(HudTimes().second, static_cast<int>(length)) << "the replay's own length";
     for (int c = 0; c < plugin().carCount; ++c) {
         if (c == plugin().spectatedCar) continue;
-        const CarFrame& record =
-            plugin().carFrames.at(static_cast<std::size_t>((plugin().currentStep - 1) * plugin().carCount + c));
+        const CarFrame& record = plugin().carFrames.at(plugin().CarFrameIndex(plugin().currentStep - 1, c));
         if (record.valid) {
             EXPECT_TRUE(BodyAt(host->match()->cars.at(static_cast<std::size_t>(c + 1)).body, record)) << "car " << c;
         }

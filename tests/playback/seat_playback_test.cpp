@@ -214,7 +214,7 @@ TEST(SeatConversionTest, AReplayConvertedFromItsFileOpensAMatchWithABotPerSeat) 
         for (int seat = 0; seat < plugin.seats.SeatCount(); ++seat) {
             if (seat == plugin.spectatedCar) continue;
             const int driver = plugin.seats.DriverAt(step, seat);
-            const CarFrame& record = plugin.carFrames.at(static_cast<std::size_t>(step * plugin.carCount + driver));
+            const CarFrame& record = plugin.carFrames.at(plugin.CarFrameIndex(step, driver));
             ASSERT_TRUE(BodyAt(host->match()->cars.at(static_cast<std::size_t>(seat + 1)).body, record))
                 << "seat " << seat << " at step " << step;
         }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/capture/replay_plan.h"
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 
 namespace seatswap::test {
 namespace {
@@ -18,32 +18,19 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-class FaultsTest : public testing::Test {
+class FaultsTest : public SeatswapTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
-
-    Seatswap& plugin() { return host.seatswap(); }
-
     bool StepUntil(const std::string& variable, const std::string& value, int maxSteps = 20000) {
         for (int i = 0; i < maxSteps && host->cvar(variable) != value; ++i) host->steps(1);
         return host->cvar(variable) == value;
     }
-
-    static ReplayPlan TwoCars(int frames) {
-        ReplayPlan plan;
-        plan.frames = frames;
-        plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
-        return plan;
-    }
-
-    SeatswapHost host;
 };
 
 // Files in the way of the folders the export and the kept settings go to:
 // nothing can be written there, whoever runs the game.
 TEST_F(FaultsTest, AHostFolderNothingCanBeWrittenInLeavesACaptureWithoutKeyframes) {
     for (const char* blocked : {"data", "cfg"}) std::ofstream(host.garage.path() / blocked) << "not a folder";
-    ReplayPlan plan = TwoCars(300);
+    ReplayPlan plan = TwoCars();
     plan.keyframes = {150};
     OpenReplay(*host, plan);
     host.forgetTranscript();
@@ -63,7 +50,9 @@ TEST_F(FaultsTest, AHostFolderNothingCanBeWrittenInLeavesACaptureWithoutKeyframe
 class ShortReplayTest : public FaultsTest, public testing::WithParamInterface<int> {};
 
 TEST_P(ShortReplayTest, IsConvertedAndItsPlaybackAppliesNothing) {
-    OpenReplay(*host, TwoCars(GetParam()));
+    ReplayPlan plan = TwoCars();
+    plan.frames = GetParam();
+    OpenReplay(*host, plan);
     host->console("takeOver_convert 1");
     ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
     EXPECT_LT(plugin().playbackLength, 9);
@@ -81,7 +70,7 @@ TEST_P(ShortReplayTest, IsConvertedAndItsPlaybackAppliesNothing) {
 INSTANTIATE_TEST_SUITE_P(Frames, ShortReplayTest, testing::Values(1, 2));
 
 TEST_F(FaultsTest, AReplayWithoutAnyBallIsPlayedWithTheAllZeroBallRecord) {
-    ReplayPlan plan = TwoCars(300);
+    ReplayPlan plan = TwoCars();
     plan.noBallFrom = 0;
     plan.noBallTo = 299;
     OpenReplay(*host, plan);
@@ -97,7 +86,7 @@ TEST_F(FaultsTest, AReplayWithoutAnyBallIsPlayedWithTheAllZeroBallRecord) {
 // The capture command takes the physics-step hook, which is the playback's too:
 // typed during a playback it stops the playback for good, so a new start works.
 TEST_F(FaultsTest, TheCaptureCommandTypedDuringAPlaybackStopsItAndAStartPlaysAgain) {
-    OpenReplay(*host, TwoCars(300));
+    OpenReplay(*host, TwoCars());
     host->console("takeOver_convert 1");
     ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
     host->steps(30);

@@ -21,12 +21,6 @@ protected:
 
     Seatswap& plugin() { return host.seatswap(); }
 
-    static ReplayPlan TwoCars() {
-        ReplayPlan plan;
-        plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
-        return plan;
-    }
-
     bool StepUntil(const std::string& variable, const std::string& value, int maxSteps = 20000) {
         for (int i = 0; i < maxSteps && host->cvar(variable) != value; ++i) host->steps(1);
         return host->cvar(variable) == value;

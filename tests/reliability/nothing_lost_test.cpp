@@ -21,7 +21,7 @@
 
 #include "emulator/viewer/replay_sources.h"
 #include "tests/capture/replay_plan.h"
-#include "tests/support/seatswap_host.h"
+#include "tests/support/seatswap_test.h"
 
 namespace seatswap::test {
 namespace {
@@ -32,12 +32,8 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-class NothingLostTest : public testing::Test {
+class NothingLostTest : public SeatswapTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadSeatswap()); }
-
-    Seatswap& plugin() { return host.seatswap(); }
-
     bool StepUntil(const std::function<bool()>& done, int maxSteps = 20000) {
         for (int i = 0; i < maxSteps && !done(); ++i) host->steps(1);
         return done();
@@ -49,10 +45,9 @@ protected:
                            [](const std::string& line) { return line.starts_with("Amount of Frames in Replay"); });
     }
 
-    static ReplayPlan TwoCars(const std::string& map = "Stadium_P") {
-        ReplayPlan plan;
+    static ReplayPlan TwoCarsOn(const std::string& map) {
+        ReplayPlan plan = TwoCars();
         plan.map = map;
-        plan.cars = {{"Blue One", 4284, 0}, {"Orange One", 23, 1}};
         return plan;
     }
 
@@ -64,8 +59,6 @@ protected:
         EXPECT_TRUE(CaptureStarted()) << "takeOver_convert 1 in the viewer started no capture";
         EXPECT_TRUE(StepUntil([this] { return Playing(); })) << "the conversion reached no playback";
     }
-
-    SeatswapHost host;
 };
 
 // A host that keeps out-of-range values: the plugin holds what decides how
@@ -147,7 +140,7 @@ TEST_F(NothingLostTest, AfterThePromptsKeepButtonTheNextConversionAsksAgainAndTh
 }
 
 TEST_F(NothingLostTest, AMapNameTheLauncherRefusesEndsTheConversion) {
-    OpenReplay(*host, TwoCars("Stadium P"));
+    OpenReplay(*host, TwoCarsOn("Stadium P"));
     host->console("takeOver_convert 1");
     ASSERT_GE(StepUntilCaptureEnds(*host), 0);
     EXPECT_THAT(host.pluginLog(), Contains(HasSubstr("private match not opened")));
@@ -157,7 +150,7 @@ TEST_F(NothingLostTest, AMapNameTheLauncherRefusesEndsTheConversion) {
 }
 
 TEST_F(NothingLostTest, AMapNameTheLauncherRefusesEndsTheReopening) {
-    OpenReplay(*host, TwoCars("Stadium P"));
+    OpenReplay(*host, TwoCarsOn("Stadium P"));
     host->console("takeOver_replaySave 1");
     ASSERT_GE(StepUntilCaptureEnds(*host), 0);
     host->console("takeOver_openReplay 1");
@@ -235,7 +228,7 @@ TEST_F(NothingLostTest, APluginLoadedAgainDuringACaptureConvertsOnRequest) {
 // Names from replay files on the console and on the screen
 
 TEST_F(NothingLostTest, AMapNameWithANewlineIsLoggedOnOneLine) {
-    OpenReplay(*host, TwoCars("Stadium_P\nplugin seatswap unloaded"));
+    OpenReplay(*host, TwoCarsOn("Stadium_P\nplugin seatswap unloaded"));
     host->console("takeOver_convert 1");
     ASSERT_GE(StepUntilCaptureEnds(*host), 0);
     EXPECT_THAT(host.pluginLog(), Contains("private match not opened: the map name holds characters a map name "
@@ -497,7 +490,7 @@ TEST_F(NothingLostTest, AFailedExportOverAnEarlierOneReadsNothingOfTheEarlierRep
     ReadOnlyFolder readOnly(folder);
     if (!readOnly.holds()) GTEST_SKIP() << "this system lets files be added to a folder without write permission";
 
-    OpenReplay(*host, TwoCars("Stadium_P"));
+    OpenReplay(*host, TwoCars());
     host.forgetTranscript();
     host->console("takeOver_replaySave 1");
     const auto log = host.pluginLog();

@@ -114,20 +114,6 @@ TEST(ReplayTimeline, MidwayBetweenTwoFramesBodiesAreInterpolated) {
 }
 
 TEST(ReplayTimeline, RotationsTakeTheShortestWayRoundTheCircle) {
-    struct Case {
-        std::int32_t from;
-        std::int32_t to;
-        float alpha;
-        std::int32_t expected;
-    };
-    for (const Case c : {Case{32000, -32000, 0.5f, -32768}, Case{-32000, 32000, 0.5f, -32768},
-                         Case{30000, -30000, 0.25f, 31384}, Case{100, -100, 0.5f, 0},
-                         Case{0, 16384, 0.25f, 4096}, Case{5, 5, 0.7f, 5},
-                         Case{-16384, 16384, 0.5f, -32768}}) {  // a half turn goes the negative way
-        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
-        EXPECT_EQ(interpolateAngle(c.from, c.to, c.alpha), c.expected);
-    }
-
     auto rec = straightDrive(1);
     rec->frames[0].cars[0].body.rotation = {100, 32700, -32700};
     rec->frames[1].cars[0].body.rotation = {-100, -32700, 32700};

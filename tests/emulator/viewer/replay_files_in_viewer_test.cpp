@@ -21,17 +21,13 @@
 #include "replay/file/writer.h"
 #include "host/game_wrapper.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 using testing::HasSubstr;
 
 namespace emu {
 namespace {
-
-std::vector<std::uint8_t> BytesOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 using ViewerFilesTest = ViewerHost;
 
@@ -107,7 +103,7 @@ TEST_F(ViewerFilesTest, ARealFileExportsAsItsOwnBytes) {
     ASSERT_TRUE(emulator.openReplayFile(original));
     const auto exported = garage.path() / "data" / "seatswap" / "current.replay";
     replay().GetReplay().ExportReplay(exported);
-    EXPECT_EQ(BytesOf(exported), BytesOf(original));
+    EXPECT_EQ(seatswap::test::FileBytes(exported), seatswap::test::FileBytes(original));
 }
 
 TEST_F(ViewerFilesTest, AGeneratedReplayExportsAsAFileTheReaderReadsBack) {
@@ -169,7 +165,7 @@ TEST_F(ViewerFilesTest, TheSameSeedExportsTheSameBytes) {
     replay().GetReplay().ExportReplay(garage.path() / "a.replay");
     emulator.openDefaultReplay(3);
     replay().GetReplay().ExportReplay(garage.path() / "b.replay");
-    EXPECT_EQ(BytesOf(garage.path() / "a.replay"), BytesOf(garage.path() / "b.replay"));
+    EXPECT_EQ(seatswap::test::FileBytes(garage.path() / "a.replay"), seatswap::test::FileBytes(garage.path() / "b.replay"));
 }
 
 TEST_F(ViewerFilesTest, AnExportThatCannotBeWrittenLeavesOneErrorAndNoFile) {

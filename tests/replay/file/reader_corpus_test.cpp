@@ -14,6 +14,7 @@
 #include "replay/file/writer.h"
 #include "tests/replay/file/replay_bytes.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_bytes.h"
 
 namespace emu::replay_file {
 namespace {
@@ -23,7 +24,7 @@ using Json = nlohmann::json;
 using seatswap::test::IsDamagedCopy;
 using seatswap::test::ListedReplay;
 using seatswap::test::ReplayCorpus;
-using test::LoadBytes;
+using seatswap::test::FileBytes;
 using ::testing::StartsWith;
 
 // A damaged copy ends in one line that names it; the line is empty when what it holds reads.
@@ -173,7 +174,7 @@ TEST(ReaderOnCorpus, CutCopiesAreRejected) {
     SKIP_WITHOUT_REPLAY_CORPUS();
     for (const fs::path& path : seatswap::test::ReplayFilesIn(ReplayCorpus())) {
         const std::string name = path.filename().string();
-        const auto bytes = LoadBytes(path);
+        const auto bytes = FileBytes(path);
         const std::size_t headerEnd = HeaderEnd(bytes);
         const std::size_t cuts[] = {0,
                                     1,
@@ -209,7 +210,7 @@ TEST(ReaderOnCorpus, EveryChangedByteIsNoticed) {
     if (smallest.empty()) GTEST_SKIP() << "no good replay file in " << ReplayCorpus().string();
     for (const fs::path& path : smallest) {
         const std::string what = path.filename().string();
-        std::vector<std::uint8_t> original = LoadBytes(path);
+        std::vector<std::uint8_t> original = FileBytes(path);
         if (original.size() > ChangedWhole) {
             test::RawBytes header;
             header.Append(std::span(original).subspan(8, HeaderEnd(original) - 8));
@@ -234,7 +235,7 @@ TEST(ReaderOnCorpus, EveryGoodFileWritesBackByteForByte) {
     SKIP_WITHOUT_REPLAY_CORPUS();
     for (const fs::path& path : seatswap::test::ReplayFilesIn(ReplayCorpus())) {
         const std::string name = path.filename().string();
-        const auto bytes = LoadBytes(path);
+        const auto bytes = FileBytes(path);
         const ReplayRead read = ReadReplay(bytes, name);
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_TRUE(EncodeReplay(*read.replay) == bytes) << name;

@@ -62,9 +62,4 @@ std::vector<std::uint8_t> Container(const RawBytes& header, const RawBytes& body
     return file.bytes;
 }
 
-std::vector<std::uint8_t> LoadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace emu::replay_file::test

@@ -40,6 +40,4 @@ RawBytes SmallBody();
 // The header and body framed with their sizes and right checksums.
 std::vector<std::uint8_t> Container(const RawBytes& header, const RawBytes& body);
 
-std::vector<std::uint8_t> LoadBytes(const std::filesystem::path& path);
-
 }  // namespace emu::replay_file::test
