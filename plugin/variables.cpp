@@ -28,7 +28,7 @@ struct VariableRow {
 };
 
 // Registration order; the first twelve carry change handlers.
-const std::array<VariableRow, 23> variableTable = {{
+const std::array<VariableRow, 24> variableTable = {{
     {ReplaySaveVariable, "0", 0, 1, true, false, &Seatswap::ReplaySave,
      "Starts saving the replay for private match"},
     {PrivateMatchVariable, "0", 0, 1, true, false, &Seatswap::StartPrivateMatch, "Starts a private Match"},
@@ -54,6 +54,8 @@ const std::array<VariableRow, 23> variableTable = {{
      "resolution how the replay is converted (lower better Resolution->slower Conversion)"},
     {LimitedBoostVariable, "1", 0, 1, true, true, nullptr, "limits boost in Seatswaps"},
     {ShowHudVariable, "1", 0, 1, true, true, nullptr, "shows hud in Seatswaps"},
+    {GhostSecondsVariable, "3", 0, 10, true, true, nullptr,
+     "seconds of the recorded car's line shown ahead while you drive (0: none)"},
     {ConvertKeyframesVariable, "0", 0, 1, true, true, nullptr,
      "only converts the replay for the keyframe sequences"},
     {TimeBeforeKeyframeVariable, "20", 0, 1200, true, true, nullptr, "time that is converted before the keyframe"},

@@ -1,4 +1,4 @@
-// The twenty-three variables and the default key bindings.
+// The twenty-four variables and the default key bindings.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,6 +41,8 @@ const VariableCase Variables[] = {
      "resolution how the replay is converted (lower better Resolution->slower Conversion)"},
     {"takeOver_limitedBoost", "1", 0, 1, true, true, "limits boost in Seatswaps"},
     {"takeOver_showHud", "1", 0, 1, true, true, "shows hud in Seatswaps"},
+    {"takeOver_ghostSeconds", "3", 0, 10, true, true,
+     "seconds of the recorded car's line shown ahead while you drive (0: none)"},
     {"takeOver_convertKeyframes", "0", 0, 1, true, true, "only converts the replay for the keyframe sequences"},
     {"takeOver_timeBeforKeyframe", "20", 0, 1200, true, true, "time that is converted before the keyframe"},
     {"takeOver_timeAfterKeyframe", "5", 0, 1200, true, true, "time  that is converted after the keyframe"},
@@ -73,7 +75,7 @@ protected:
     seatswap::test::SeatswapHost host;
 };
 
-TEST_F(VariablesTest, AllTwentyThreeAreRegisteredInOrderWithTheirDefinitions) {
+TEST_F(VariablesTest, AllTwentyFourAreRegisteredInOrderWithTheirDefinitions) {
     const auto all = host->cvars().all();
     ASSERT_EQ(all.size(), std::size(Variables));
     for (std::size_t i = 0; i < all.size(); ++i) {
