@@ -184,6 +184,19 @@ TEST_F(RecordedLineTest, ARecordOfACarNotOnTheFieldBreaksTheLineAndShowsNoMarker
     EXPECT_THAT(BlueSegments(RecordedLines()), ElementsAreArray(PathOf(11, 47, [this](int s) { return CarAt(s); })));
 }
 
+TEST_F(RecordedLineTest, AnotherDriverTakingTheSeatStartsTheLineAgain) {
+    // From step 20 on, Cid sits in Ann's seat: two players' places are never joined.
+    SeatTable& seats = plugin().seats;
+    for (int s = 20; s < seats.StepCount(); ++s)
+        seats.stepDrivers[static_cast<std::size_t>(s * seats.SeatCount())] = 2;
+    std::vector<Segment> expected = PathOf(10, 19, [this](int s) { return CarAt(s); });
+    const auto cid = PathOf(20, 47, [this](int s) { return Record(s, 2).location; });
+    expected.insert(expected.end(), cid.begin(), cid.end());
+    const auto marker = Diamond(Pixel(CarAt(10)), 10);
+    expected.insert(expected.end(), marker.begin(), marker.end());
+    EXPECT_THAT(BlueSegments(RecordedLines()), ElementsAreArray(expected)) << "in the colour of the seat's team";
+}
+
 // When nothing of it is drawn
 
 struct NotDrawnCase {
