@@ -9,6 +9,7 @@ void RegisterPhysicsStepBenchmarks();
 void RegisterWholeRoadBenchmarks();
 void RegisterNetworkStreamBenchmarks();
 void RegisterConvertFromFileBenchmarks();
+void RegisterHudBenchmarks();
 
 // The memory of a 10-minute capture, measured alone in a fresh process
 // (`seatswap-bench --capture-memory`); returns the exit code.

@@ -56,6 +56,7 @@ public:
         perStep(out);
         wholeRoad(out);
         decodes(out);
+        hudFrames(out);
         std::fflush(out);
     }
 
@@ -169,6 +170,17 @@ private:
         }
     }
 
+    // The HUD's frame: the host draws one every 1/60 s, of which the HUD is to take a small part.
+    void hudFrames(std::FILE* out) const {
+        for (const std::string& name : namesStartingWith("BM_DrawHud/")) {
+            const Run* run = median(name);
+            const double microseconds = CpuSeconds(*fastest(name)) * 1e6;
+            const double allocations = Counter(*run, "allocs_per_frame");
+            std::fprintf(out, "  %-40s %6.1f us per frame, median %6.1f, %.0f canvas calls, %.3f allocations per frame\n",
+                         name.c_str(), microseconds, CpuSeconds(*run) * 1e6, Counter(*run, "canvas_calls"), allocations);
+        }
+    }
+
     std::map<std::string, std::vector<Run>> runs_;
     std::map<std::string, Run> medians_;
     std::map<std::string, Run> fastest_;
@@ -207,6 +219,7 @@ int main(int argc, char** argv) {
     RegisterWholeRoadBenchmarks();
     RegisterNetworkStreamBenchmarks();
     RegisterConvertFromFileBenchmarks();
+    RegisterHudBenchmarks();
     // Read before Initialize, which takes the library's flags out of argv.
     const std::string format = RequestedFormat(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -29,6 +29,11 @@ Scene Display::sceneOf(const GameEvent* game) {
     return scene;
 }
 
+Vector Display::project(const GameEvent* game, const Vector& location) const {
+    // No game shows the standard field, as its scene does.
+    return projectOnCanvas(game != nullptr ? game->arena : StandardArena(), canvas_.GetSize(), location);
+}
+
 bool Display::screenshot(const std::filesystem::path& file, const GameEvent* game) {
 #if defined(SEATSWAP_WITHOUT_FRAME_PAINTING)
     // Built without SDL: no frame to write.

@@ -10,6 +10,7 @@
 #include "emulator/drawing/canvas_recorder.h"
 #include "emulator/drawing/imgui_overlay.h"
 #include "emulator/drawing/scene.h"
+#include "emulator/drawing/world_view.h"
 #include "emulator/world/game_event.h"
 #include "host/plugin.h"
 
@@ -20,6 +21,7 @@ public:
     explicit Display(Vector2 canvasSize) : canvas_(canvasSize) {}
 
     CanvasRecorder& canvas() { return canvas_; }
+    const CanvasRecorder& canvas() const { return canvas_; }
     ImGuiOverlay& overlay() { return overlay_; }
 
     // One ImGui frame in which each open window draws itself; a window gets
@@ -28,6 +30,8 @@ public:
 
     // The world seen from above, as a frame renderer draws it.
     static Scene sceneOf(const GameEvent* game);
+    // Where a point of that world shows on the canvas (world_view.h): the pictures draw it there.
+    Vector project(const GameEvent* game, const Vector& location) const;
     // The last frame: world, canvas calls, overlay. False when the file cannot be written.
     bool screenshot(const std::filesystem::path& file, const GameEvent* game);
 

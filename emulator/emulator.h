@@ -228,6 +228,7 @@ private:
     void canvasFillTriangle(Garage::ObjectId canvas, Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255) override;
     void canvasDrawString(Garage::ObjectId canvas, const std::string& text, float xScale, float yScale,
                           bool dropShadow, bool wrap) override;
+    Vector canvasProject(Garage::ObjectId canvas, Vector location) override;
 
     // A command of the game itself: run when typed, recorded in gameCommands().
     void registerGameCommand(const std::string& name, Console::CommandHandler handler);

@@ -22,6 +22,9 @@ void Emulator::renderFrame() {
     if (onRenderFrame) onRenderFrame();
 }
 
+// The host's projection for the canvas: the world view the pictures draw.
+Vector Emulator::canvasProject(Garage::ObjectId, Vector location) { return display_->project(game_.get(), location); }
+
 const std::vector<CanvasCall>& Emulator::canvasCalls() const { return display_->canvas().calls(); }
 
 void Emulator::setCanvasSize(Vector2 size) { display_->canvas().resize(size); }

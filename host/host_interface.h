@@ -153,6 +153,8 @@ public:
     virtual void canvasFillTriangle(ObjectId canvas, Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255) = 0;
     virtual void canvasDrawString(ObjectId canvas, const std::string& text, float xScale, float yScale,
                                   bool dropShadow, bool wrap) = 0;
+    // A world point on the canvas; see CanvasWrapper::Project.
+    virtual Vector canvasProject(ObjectId canvas, Vector location) = 0;
 };
 
 // The host in charge of this process. Lives in the host library so that the

@@ -198,6 +198,10 @@ void CanvasWrapper::FillTriangle(Vector2 a, Vector2 b, Vector2 c, LinearColor rg
 void CanvasWrapper::DrawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrap) {
     if (!IsNull()) host()->canvasDrawString(memoryAddress, text, xScale, yScale, dropShadow, wrap);
 }
+// A null canvas sees nothing: depth 0.
+Vector CanvasWrapper::Project(Vector location) const {
+    return IsNull() ? Vector{} : host()->canvasProject(memoryAddress, location);
+}
 
 // Console variables
 

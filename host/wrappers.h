@@ -188,4 +188,9 @@ public:
     void DrawLine(Vector2 from, Vector2 to, float width);
     void FillTriangle(Vector2 a, Vector2 b, Vector2 c, LinearColor rgba255);
     void DrawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrap);
+    // Where a point of the world (the game's units) shows on this canvas: X and Y in canvas pixels,
+    // fractional; Z how far in front of the camera it lies. A camera sends a point behind it to a
+    // mirrored place that looks like any other on the canvas: only Z, 0 or less, tells it is not
+    // seen. Off the canvas is for the caller to tell from GetSize.
+    Vector Project(Vector location) const;
 };

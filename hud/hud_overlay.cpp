@@ -1,6 +1,8 @@
 // The heads-up display drawn on the host's canvas during playback: timeline
-// with marks, replay time, play or pause symbol, player name, control label.
+// with marks, replay time, play or pause symbol, player name, control label,
+// and while the user drives, the line the recorded car and the ball took.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -10,6 +12,7 @@
 #include "hud/replay_clock.h"
 #include "plugin/names.h"
 #include "plugin/seatswap.h"
+#include "plugin/variables.h"
 
 namespace {
 
@@ -74,6 +77,7 @@ constexpr LinearColor TextGrey{236, 236, 236, 255};
 constexpr LinearColor Team0Blue{12, 136, 252, 255};
 constexpr LinearColor Team1Orange{252, 124, 12, 255};
 constexpr LinearColor KeyframeGrey{190, 190, 190, 255};
+constexpr LinearColor BallWhite{255, 255, 255, 255};
 
 void SetColorBytes(CanvasWrapper& canvas, LinearColor c) {
     canvas.SetColor(static_cast<std::uint8_t>(c.R), static_cast<std::uint8_t>(c.G), static_cast<std::uint8_t>(c.B),
@@ -134,6 +138,100 @@ void DrawMarks(CanvasWrapper& canvas, const Seatswap& plugin, const std::vector<
     }
 }
 
+// The recorded lines: where the spectated seat's driver and the ball went in
+// the recording over the next seconds, drawn as the host's canvas projects the
+// world. Drawn point by point as they are projected: nothing is kept, nothing
+// allocated.
+
+// However fine the capture, a line takes a point at most this often (seconds of replay): the longest
+// window is then a few hundred segments a frame.
+constexpr float RecordedPointSpacing = 1.0f / 30;
+// Opacity of a line's first segment; the segments fade to nothing at the window's end.
+constexpr float LineMostOpaque = 230;
+
+// The steps a line covers: from `first`, while within `seconds` of replay time after `now`, short of `end`.
+struct RecordedWindow {
+    std::int32_t first;
+    std::int32_t end;
+    float now;
+    float seconds;
+};
+
+// The first step the lines do not reach: playback applies no step from
+// playbackLength - LookAhead on, and a new capture may have left the store or
+// the seats shorter, or made for other cars.
+std::int32_t RecordedLineEnd(const Seatswap& plugin) {
+    if (plugin.carCount < 1 || plugin.seats.DriverCount() != plugin.carCount) return 0;
+    const std::int32_t played = std::max(plugin.playbackLength - LookAhead, 0);
+    const std::size_t end = std::min({static_cast<std::size_t>(played), plugin.scoreFrames.size(),
+                                      plugin.ballFrames.size(),
+                                      plugin.carFrames.size() / static_cast<std::size_t>(plugin.carCount),
+                                      static_cast<std::size_t>(plugin.seats.StepCount())});
+    return static_cast<std::int32_t>(end);
+}
+
+// The step after `step` that gives a line its next point: the first at least a
+// point's spacing later, or window.end when none is within the window.
+std::int32_t NextPointStep(const Seatswap& plugin, const RecordedWindow& window, std::int32_t step) {
+    const float target = plugin.StepTime(step) + RecordedPointSpacing;
+    const ScoreFrame* const begin = plugin.scoreFrames.data() + step + 1;
+    const ScoreFrame* const end = plugin.scoreFrames.data() + window.end;
+    const ScoreFrame* const found =
+        std::partition_point(begin, end, [target](const ScoreFrame& score) { return score.replayTime < target; });
+    if (found == end || found->replayTime - window.now > window.seconds) return window.end;
+    return static_cast<std::int32_t>(found - plugin.scoreFrames.data());
+}
+
+// The pixel where a world point shows; false when it is not seen or falls off the canvas.
+bool PixelOf(const CanvasWrapper& canvas, const Seatswap& plugin, const Vector& location, Vector2& pixel) {
+    const Vector at = canvas.Project(location);
+    // Behind the camera the projection's X and Y are a mirror image of the point, not where it is.
+    if (!(at.Z > 0)) return false;
+    if (!(at.X >= 0 && at.Y >= 0 && at.X < static_cast<float>(plugin.canvasWidth) &&
+          at.Y < static_cast<float>(plugin.canvasHeight)))
+        return false;
+    pixel = Vector2{static_cast<std::int32_t>(std::floor(at.X)), static_cast<std::int32_t>(std::floor(at.Y))};
+    return true;
+}
+
+// One point of a recorded path: where it is, whether it was recorded at all,
+// and which piece of the path it belongs to (a seat's drivers are pieces apart).
+struct PathPoint {
+    bool recorded;
+    Vector location;
+    std::int32_t piece;
+};
+
+// A path over the window, segment by segment from pixel to pixel, each as
+// opaque as its start is near in time. A point not shown, or of another
+// piece, breaks the line.
+template <typename PointAt>
+void DrawPath(CanvasWrapper& canvas, const Seatswap& plugin, const RecordedWindow& window, LinearColor color,
+              float width, PointAt pointAt) {
+    Vector2 previous{};
+    bool previousShown = false;
+    std::int32_t previousPiece = -1;
+    float previousTime = window.now;
+    for (std::int32_t step = window.first; step < window.end; step = NextPointStep(plugin, window, step)) {
+        const PathPoint point = pointAt(step);
+        Vector2 pixel{};
+        const bool shown = point.recorded && PixelOf(canvas, plugin, point.location, pixel);
+        if (shown && previousShown && point.piece == previousPiece) {
+            // Still on the same pixel: the segment goes on from there.
+            if (pixel.X == previous.X && pixel.Y == previous.Y) continue;
+            const float ahead = std::clamp((previousTime - window.now) / window.seconds, 0.0f, 1.0f);
+            canvas.SetColor(static_cast<std::uint8_t>(color.R), static_cast<std::uint8_t>(color.G),
+                            static_cast<std::uint8_t>(color.B),
+                            static_cast<std::uint8_t>(std::lround(LineMostOpaque * (1.0f - ahead))));
+            canvas.DrawLine(previous, pixel, width);
+        }
+        previous = pixel;
+        previousShown = shown;
+        previousPiece = point.piece;
+        previousTime = plugin.StepTime(step);
+    }
+}
+
 }  // namespace
 
 // The frame
@@ -149,6 +247,7 @@ void Seatswap::DrawHud(CanvasWrapper canvas) {
     const Screen screen = ScreenOf(*this);
 
     if (!CurrentStepShown(*this)) return;
+    DrawRecordedLine(canvas);
     DrawTimeText(canvas);
     DrawPlayPauseIcon(canvas);
 
@@ -235,3 +334,39 @@ void Seatswap::DrawTeam0GoalMarks(CanvasWrapper canvas) { DrawMarks(canvas, *thi
 void Seatswap::DrawTeam1GoalMarks(CanvasWrapper canvas) { DrawMarks(canvas, *this, team1GoalSteps, Team1Orange); }
 
 void Seatswap::DrawKeyframeMarks(CanvasWrapper canvas) { DrawMarks(canvas, *this, keyframeCaptureIndices, KeyframeGrey); }
+
+// Under the timeline: where the player the user replaced went from here
+
+void Seatswap::DrawRecordedLine(CanvasWrapper canvas) {
+    if (!CurrentStepShown(*this) || !UserDrives(currentStep)) return;
+    const float seconds = FloatInRange(*cvars, GhostSecondsVariable);
+    if (!(seconds > 0)) return;
+    const std::int32_t driver = SpectatedDriver(*this);
+    const RecordedWindow window{currentStep, RecordedLineEnd(*this), StepTime(currentStep), seconds};
+    if (driver < 0 || window.first >= window.end) return;
+
+    const Screen screen = ScreenOf(*this);
+    const auto width = static_cast<float>(screen.Y(4));
+    DrawPath(canvas, *this, window, BallWhite, width, [this](std::int32_t step) {
+        return PathPoint{true, ballFrames[static_cast<std::size_t>(step)].location, 0};
+    });
+    const LinearColor team = carTeams[static_cast<std::size_t>(driver)] == 0 ? Team0Blue : Team1Orange;
+    const std::int32_t seat = spectatedCar;
+    DrawPath(canvas, *this, window, team, width, [this, seat](std::int32_t step) {
+        const std::int32_t stepDriver = seats.DriverAt(step, seat);
+        const CarFrame& record = CarFrameAt(step, stepDriver);
+        return PathPoint{record.valid, record.location, stepDriver};
+    });
+
+    // The recorded car now: a hollow diamond, unlike any car of the match.
+    const CarFrame& now = CarFrameAt(currentStep, driver);
+    Vector2 at{};
+    if (!now.valid || !PixelOf(canvas, *this, now.location, at)) return;
+    const std::int32_t half = screen.Y(10);
+    const Vector2 top{at.X, at.Y - half}, right{at.X + half, at.Y}, bottom{at.X, at.Y + half}, left{at.X - half, at.Y};
+    SetColorBytes(canvas, team);
+    canvas.DrawLine(top, right, width);
+    canvas.DrawLine(right, bottom, width);
+    canvas.DrawLine(bottom, left, width);
+    canvas.DrawLine(left, top, width);
+}

@@ -140,9 +140,7 @@ void Seatswap::PlayStep(std::string /*eventName*/) {
         parked.SetAngularVelocity(Vector{0, 0, 0}, false);
         parked.ForceBoost(false);
 
-        const bool userDrives = !cvars->getCvar(PauseVariable).getBoolValue() &&
-                                cvars->getCvar(TakeOverVariable).getIntValue() == 1 && score.roundCountdown == 0;
-        if (userDrives) {
+        if (UserDrives(currentStep)) {
             CarWrapper userCar = server.GetCars().Get(0);
             userCar.ForceBoost(false);
             userCar.SetbOverrideHandbrakeOn(0);
@@ -187,6 +185,14 @@ void Seatswap::PlayStep(std::string /*eventName*/) {
     lastBallTouches = server.GetPRIs().Get(0).GetBallTouches();
     forceBall = true;
     server.ResetPickups();
+}
+
+// The user drives the spectated seat's car at this step: taken over, not held
+// at the take-over moment, and the recorded countdown over (until then the car
+// follows its record).
+bool Seatswap::UserDrives(std::int32_t step) {
+    return !cvars->getCvar(PauseVariable).getBoolValue() && cvars->getCvar(TakeOverVariable).getIntValue() == 1 &&
+           scoreFrames[static_cast<std::size_t>(step)].roundCountdown == 0;
 }
 
 // The game's goal replays: nothing is applied while one runs

@@ -35,6 +35,7 @@ inline const std::string InputToUnpauseVariable = "takeOver_inputToUnpause";
 inline const std::string ResolutionVariable = "takeOver_resolution";
 inline const std::string LimitedBoostVariable = "takeOver_limitedBoost";
 inline const std::string ShowHudVariable = "takeOver_showHud";
+inline const std::string GhostSecondsVariable = "takeOver_ghostSeconds";
 inline const std::string ConvertKeyframesVariable = "takeOver_convertKeyframes";
 inline const std::string TimeBeforeKeyframeVariable = "takeOver_timeBeforKeyframe";
 inline const std::string TimeAfterKeyframeVariable = "takeOver_timeAfterKeyframe";

@@ -75,6 +75,7 @@ public:
     void ApplyCarFrame(std::int32_t matchCar, std::int32_t capturedCar);
     void ApplyBallFrame();
     void ApplyScoreFrame();
+    bool UserDrives(std::int32_t step);
 
     // Navigation commands (playback/navigation_commands.cpp)
     void Skip(std::string oldValue, CVarWrapper variable);
@@ -97,6 +98,7 @@ public:
     void DrawTeam0GoalMarks(CanvasWrapper canvas);
     void DrawTeam1GoalMarks(CanvasWrapper canvas);
     void DrawKeyframeMarks(CanvasWrapper canvas);
+    void DrawRecordedLine(CanvasWrapper canvas);
 
     // Capture store (step-major): the record of captured car `car` at step `step`.
     std::size_t CarFrameIndex(std::int32_t step, std::int32_t car) const {

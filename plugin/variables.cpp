@@ -29,7 +29,7 @@ struct VariableRow {
 
 // Registration order: the first twenty-two in their long-standing order, later ones after them;
 // the commands carry change handlers.
-const std::array<VariableRow, 26> variableTable = {{
+const std::array<VariableRow, 27> variableTable = {{
     {ReplaySaveVariable, "0", 0, 1, true, false, &Seatswap::ReplaySave,
      "Starts saving the replay for private match"},
     {PrivateMatchVariable, "0", 0, 1, true, false, &Seatswap::StartPrivateMatch, "Starts a private Match"},
@@ -67,6 +67,8 @@ const std::array<VariableRow, 26> variableTable = {{
     {JumpLeadVariable, "3", 0, 30, true, true, nullptr, "seconds of replay a jump lands before its goal or keyframe"},
     {RetryVariable, "0", 0, 1, true, false, &Seatswap::Retry,
      "hands the car back and takes it over again at the same moment"},
+    {GhostSecondsVariable, "3", 0, 10, true, true, nullptr,
+     "seconds of the recorded car's line shown ahead while you drive (0: none)"},
 }};
 
 // The long-standing twelve (controller set, then keyboard), then the later keys in the same order.

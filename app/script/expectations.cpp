@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "emulator/display.h"
 #include "emulator/match/match.h"
 
 namespace garage_emu::script {
@@ -227,6 +228,57 @@ std::string ExpectDrawnLine(emu::Emulator& e, const Words& w) {
            "; found " + (lines.empty() ? std::string("no line") : std::to_string(lines.size()) + " lines, the last: " + found);
 }
 
+// A line of the last frame with an end on the pixel where a point of the world shows (the canvas's projection).
+std::string ExpectDrawnLineNear(emu::Emulator& e, const Words& w) {
+    const double x = Number(w[3]), y = Number(w[4]), z = Number(w[5]), tolerance = Number(w[6]);
+    const Vector at =
+        e.display().project(e.game(), Vector{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    const std::string wanted = "expected the last frame to draw a line ending within " + w[6] + " of " +
+                               Point(at.X, at.Y) + ", where " + Point(x, y, z) + " shows";
+    // What the projection puts behind the camera shows nowhere: no line can end there.
+    if (!(at.Z > 0))
+        return "expected the last frame to draw a line ending where " + Point(x, y, z) + " shows; " +
+               Point(x, y, z) + " is behind the camera";
+    bool anyLine = false;
+    double nearest = 0;
+    Vector2 nearestEnd;
+    for (const emu::CanvasCall& call : e.canvasCalls()) {
+        const auto* line = std::get_if<emu::DrawLine>(&call);
+        if (line == nullptr) continue;
+        for (const Vector2 end : {line->from, line->to}) {
+            const double distance = Distance(end.X - at.X, end.Y - at.Y);
+            if (distance <= tolerance) return {};
+            if (!anyLine || distance < nearest) {
+                nearest = distance;
+                nearestEnd = end;
+            }
+            anyLine = true;
+        }
+    }
+    return wanted + (anyLine ? "; found the nearest end at " + Point(nearestEnd.X, nearestEnd.Y) : "; found no line");
+}
+
+// A line of the last frame in a colour, whatever its opacity.
+std::string ExpectDrawnLineColour(emu::Emulator& e, const Words& w) {
+    const double r = Number(w[3]), g = Number(w[4]), b = Number(w[5]);
+    std::vector<std::string> colours;
+    emu::CanvasState state;
+    for (const emu::CanvasCall& call : e.canvasCalls()) {
+        if (std::holds_alternative<emu::DrawLine>(call)) {
+            const emu::Rgba c = state.color;
+            if (c.r == r && c.g == g && c.b == b) return {};
+            const std::string colour = Point(c.r, c.g, c.b);
+            if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+        }
+        emu::applyCall(state, call);
+    }
+    std::string found;
+    for (std::size_t i = colours.size() > 4 ? colours.size() - 4 : 0; i < colours.size(); ++i)
+        found += (found.empty() ? "" : ", ") + colours[i];
+    return "expected the last frame to draw a line in colour " + Point(r, g, b) + "; found " +
+           (colours.empty() ? std::string("no line") : "lines in " + found);
+}
+
 std::string ExpectWindow(emu::Emulator& e, const Words& w) {
     std::vector<std::string> open;
     for (auto* window : e.openWindows()) {
@@ -270,6 +322,11 @@ const Expectation Expectations[] = {
     {"speed X", "the replay viewer runs at X times normal speed", ExpectSpeed},
     {"drawn \"TEXT\"", "the last rendered frame's canvas drew a text containing TEXT", ExpectDrawn},
     {"drawn \"TEXT\" at X Y TOLERANCE", "... starting within TOLERANCE pixels of (X, Y)", ExpectDrawnAt},
+    {"drawn line near X Y Z TOLERANCE",
+     "the last frame's canvas drew a line with an end within TOLERANCE pixels of where the world point X Y Z shows",
+     ExpectDrawnLineNear},
+    {"drawn line colour R G B", "the last frame's canvas drew a line in that colour (0 to 255, any opacity)",
+     ExpectDrawnLineColour},
     {"drawn line X1 Y1 X2 Y2 TOLERANCE", "the last frame's canvas drew a line with its ends within TOLERANCE",
      ExpectDrawnLine},
     {"window \"TITLE\"", "a plugin window with that title is shown", ExpectWindow},
@@ -297,6 +354,7 @@ std::string CheckValue(const std::string& placeholder, const std::string& word) 
     if (placeholder == "INDEX" || placeholder == "N" || placeholder == "BLUE" || placeholder == "ORANGE")
         return NeedWhole(word, placeholder, 0);
     if (placeholder == "T") return NeedWhole(word, placeholder, 0, 1);
+    if (placeholder == "R" || placeholder == "G" || placeholder == "B") return NeedWhole(word, placeholder, 0, 255);
     if (placeholder == "TOLERANCE") return NeedNumber(word, placeholder, 0, 1e6);
     if (placeholder.starts_with("X") || placeholder.starts_with("Y") || placeholder.starts_with("Z"))
         return NeedNumber(word, placeholder, -1e6, 1e6);
@@ -333,7 +391,10 @@ const Expectation* FormOf(const Words& w, std::string& problem) {
         if (wrong.empty()) {
             for (std::size_t i = 1; i < form.size() && wrong.empty(); ++i)
                 if (!IsLiteral(form[i])) wrong = CheckValue(form[i], w[i]);
-            if (wrong.empty()) return e;
+            if (wrong.empty()) {
+                problem.clear();  // an earlier form of as many words may have said what it lacked
+                return e;
+            }
             problem = std::string("expect ") + e->form + ": " + wrong;
             return nullptr;
         }

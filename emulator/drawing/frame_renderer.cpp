@@ -36,12 +36,8 @@ constexpr float carWidth = 84;
 constexpr float ballRadius = 92.75f;
 constexpr float yawUnitsPerTurn = 65536;
 
-// A canvas text of scale 1 is this many pixels high: the HUD's scale 1.5 on
-// 1920 x 1080 then meets the pixel font's 26 exactly.
-constexpr float canvasTextSize = 26.0f / 1.5f;
 constexpr float carNameSize = 13;
 constexpr float captionSize = 13;
-constexpr float minCarPixels = 22;  // a car is drawn at least this long, however small the field
 
 Rgba teamColor(int team) { return team == 0 ? blueTeam : team == 1 ? orangeTeam : noTeam; }
 
@@ -54,32 +50,10 @@ Rgba mix(Rgba a, Rgba b, float amountOfB) {
 
 SDL_FPoint toPoint(Vector2 at) { return {static_cast<float>(at.X), static_cast<float>(at.Y)}; }
 
-// World view: the game's y runs to the right and x up the screen, so team 0's
-// goal is on the left and a car of yaw 0 points up.
-struct WorldView {
-    float centreX = 0, centreY = 0, scale = 0;
-
-    SDL_FPoint at(float x, float y) const { return {centreX + y * scale, centreY - x * scale}; }
+// The world view (world_view.h) with its points as SDL's.
+struct ScreenView : WorldView {
+    SDL_FPoint at(float x, float y) const { return {screenX(x, y), screenY(x, y)}; }
 };
-
-// How far the nets reach behind the end walls.
-float netDepth(const Arena& arena) {
-    float depth = 0;
-    for (const GoalMouth& goal : arena.goals) depth = std::max(depth, goal.depth);
-    return depth;
-}
-
-// The arena fills the frame but for a margin, and keeps clear of the help line at the top by
-// the reach of a car drawn at the outermost wall (the field stays centred, so the bottom too).
-WorldView fitArena(const Arena& arena, int width, int height) {
-    const float margin = 0.03f * static_cast<float>(std::min(width, height));
-    const float topMargin = std::max(margin, HelpLineBottom() + 4 + minCarPixels / 2);
-    const float along = 2 * (arena.halfLength + netDepth(arena));
-    const float across = 2 * arena.halfWidth;
-    const float scale = std::min((static_cast<float>(width) - 2 * margin) / along,
-                                 (static_cast<float>(height) - 2 * topMargin) / across);
-    return {static_cast<float>(width) / 2, static_cast<float>(height) / 2, scale};
-}
 
 // The field's outline in the game's units, its corners cut by the corner walls.
 std::vector<SDL_FPoint> fieldCorners(const Arena& a) {
@@ -114,20 +88,13 @@ std::vector<SDL_FPoint> sliceAlongY(const std::vector<SDL_FPoint>& polygon, floa
     return keep(keep(polygon, low, true), high, false);
 }
 
-std::vector<SDL_FPoint> onScreen(const WorldView& view, const std::vector<SDL_FPoint>& world) {
+std::vector<SDL_FPoint> onScreen(const ScreenView& view, const std::vector<SDL_FPoint>& world) {
     std::vector<SDL_FPoint> screen;
     for (const SDL_FPoint p : world) screen.push_back(view.at(p.x, p.y));
     return screen;
 }
 
 }  // namespace
-
-float HelpLineBottom() { return HelpLineTop + canvasTextSize * HelpLineScale; }
-
-Vector2 worldToScreen(const Arena& arena, Vector2 frameSize, const Vector& location) {
-    const SDL_FPoint at = fitArena(arena, frameSize.X, frameSize.Y).at(location.X, location.Y);
-    return {static_cast<std::int32_t>(std::floor(at.x)), static_cast<std::int32_t>(std::floor(at.y))};
-}
 
 // Frame
 
@@ -152,7 +119,7 @@ void FrameRenderer::drawWorld(const Scene& scene) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(target_, &width, &height);
     const Arena& arena = scene.arena;
-    const WorldView view = fitArena(arena, width, height);
+    const ScreenView view{fitArena(arena, width, height)};
     if (!(view.scale > 0)) return;
     GeometryBatch& batch = *batch_;
     const float lineWidth = std::max(2.0f, 24 * view.scale);
@@ -209,7 +176,7 @@ void FrameRenderer::drawWorld(const Scene& scene) {
     }
 
     // Cars as boxes with a light chevron at the front, at least 22 pixels long
-    const float carGrowth = std::max(1.0f, minCarPixels / (carLength * view.scale));
+    const float carGrowth = std::max(1.0f, MinCarPixels / (carLength * view.scale));
     const float halfLength = carLength / 2 * carGrowth, halfWidth = carWidth / 2 * carGrowth;
     for (const SceneCar& car : scene.cars) {
         if (car.hidden) continue;
@@ -267,7 +234,7 @@ void FrameRenderer::drawCanvas(const std::vector<CanvasCall>& canvas) {
             batch.triangle(toPoint(triangle->a), toPoint(triangle->b), toPoint(triangle->c), toRgba(triangle->color));
         } else if (const auto* text = std::get_if<DrawString>(&call)) {
             text_->draw(batch, text->text, static_cast<float>(state.position.X), static_cast<float>(state.position.Y),
-                        {canvasTextSize * text->xScale, canvasTextSize * text->yScale, state.color, text->dropShadow,
+                        {CanvasTextSize * text->xScale, CanvasTextSize * text->yScale, state.color, text->dropShadow,
                          text->wrap ? static_cast<float>(width) : 0.0f});
         }
         applyCall(state, call);
@@ -277,8 +244,8 @@ void FrameRenderer::drawCanvas(const std::vector<CanvasCall>& canvas) {
 
 Vector2 FrameRenderer::textBox(const DrawString& text) const {
     const auto lines = 1 + std::count(text.text.begin(), text.text.end(), '\n');
-    return {static_cast<int>(std::ceil(text_->width(text.text, canvasTextSize * text.xScale))),
-            static_cast<int>(std::ceil(static_cast<float>(lines) * canvasTextSize * text.yScale))};
+    return {static_cast<int>(std::ceil(text_->width(text.text, CanvasTextSize * text.xScale))),
+            static_cast<int>(std::ceil(static_cast<float>(lines) * CanvasTextSize * text.yScale))};
 }
 
 // Big message in the middle of the screen

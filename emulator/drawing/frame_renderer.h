@@ -9,6 +9,7 @@
 
 #include "emulator/drawing/canvas_recorder.h"
 #include "emulator/drawing/scene.h"
+#include "emulator/drawing/world_view.h"
 
 struct ImDrawData;
 struct ImFontAtlas;
@@ -20,15 +21,6 @@ namespace emu {
 class ImGuiOverlay;
 class GeometryBatch;
 class TextFont;
-
-// The window's help line stands at the top of a frame: the world view keeps below it on every arena.
-inline constexpr float HelpLineTop = 8;
-inline constexpr float HelpLineScale = 0.8f;  // of the canvas's text size
-// The pixel row under the help line's text.
-float HelpLineBottom();
-
-// The pixel where a point of the arena shows in the world view of a frame of this size.
-Vector2 worldToScreen(const Arena& arena, Vector2 frameSize, const Vector& location);
 
 class FrameRenderer {
 public:

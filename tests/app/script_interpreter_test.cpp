@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WordsCase{"expect drawn line 460 960 1460 960 1", ""},
                     WordsCase{"expect drawn \"line\"", ""},
                     WordsCase{"expect drawn line 460 960 1460 960", "the third word must be \"at\""},
+                    WordsCase{"expect drawn line near 0 0 93 4", ""},
+                    WordsCase{"expect drawn line colour 255 255 255", ""},
+                    WordsCase{"expect drawn line colour 256 0 0", "R must be at most 255"},
+                    WordsCase{"expect drawn line near 0 0 4", "the third word must be \"at\""},
                     WordsCase{"expect window \"Seatswap\"", ""}, WordsCase{"expect hooked", "takes 2 words"},
                     WordsCase{"takeOver_convert 1", ""}));
 
@@ -306,6 +310,8 @@ const ExpectationCase ExpectationCases[] = {
     {"SpeedOutsideTheViewer", "expect speed 1", "expected the replay viewer at speed 1; found the game in free play"},
     {"NoTextDrawn", "expect drawn \"TakeOver\"", "expected the last frame to draw \"TakeOver\"; found no such text"},
     {"NoLineDrawn", "expect drawn line 460 960 1460 960 1", "found no line"},
+    {"NoLineNearAWorldPoint", "expect drawn line near 0 0 93 4", "ending within 4 of (960, 540), where (0, 0, 93) shows; found no line"},
+    {"NoLineInAColour", "expect drawn line colour 255 255 255", "a line in colour (255, 255, 255); found no line"},
     {"NoWindowShown", "expect window \"Seatswap\"", "expected the window \"Seatswap\" to be shown; found no window open"},
     {"NegatedThatHolds", "expect not cars 5", ""},
     {"NegatedThatDoesNotHold", "expect not cars 1", "expected not cars 1; it holds"},
@@ -346,6 +352,24 @@ TEST_F(PlaybackChecksTest, TheMatchAndTheHudAreCheckedWhereTheyStand) {
                 HasSubstr("within 2 of (1240, 920); found it at (827, 613)"));
     EXPECT_THAT(Run("expect drawn line 460 960 1460 960 1"), HasSubstr("lines, the last: ")) << "the bar is drawn at (307, 640) to (973, 640)";
     EXPECT_THAT(Run("expect drawn line 460 960 1460 960 1"), HasSubstr("(307, 640) to (973, 640)"));
+}
+
+TEST_F(PlaybackChecksTest, WhileTheUserDrivesTheRecordedLinesAreChecked) {
+    ASSERT_THAT(Run("wait 39"), IsEmpty());
+    EXPECT_THAT(Run("expect drawn line colour 255 255 255"), HasSubstr("(232, 232, 232), (0, 126, 255)"))
+        << "watching: only the timeline";
+    for (const char* line : {"takeOver_takeOver 1", "takeOver_pause 0", "steps 2"})
+        ASSERT_THAT(Run(line), IsEmpty()) << line;
+    // The ball's line starts at its record of the step the frame shows: where it was put a step ago, or near.
+    const Vector ball = host->match()->balls.front().body.location;
+    EXPECT_THAT(Run("expect drawn line near " + std::to_string(ball.X) + " " + std::to_string(ball.Y) + " " +
+                    std::to_string(ball.Z) + " 4"),
+                IsEmpty());
+    EXPECT_THAT(Run("expect drawn line colour 255 255 255"), IsEmpty());
+    EXPECT_THAT(Run("expect drawn line colour 12 136 252"), IsEmpty()) << "Ada's team, blue";
+    EXPECT_THAT(Run("expect drawn line near 0 0 50000 4"), HasSubstr("(0, 0, 50000) is behind the camera"));
+    for (const char* line : {"takeOver_ghostSeconds 0", "steps 2"}) ASSERT_THAT(Run(line), IsEmpty()) << line;
+    EXPECT_THAT(Run("expect not drawn line colour 255 255 255"), IsEmpty());
 }
 
 TEST_F(PlaybackChecksTest, HelpOnAVariableTellsItsValueDefaultRangeAndMeaning) {

@@ -1,4 +1,4 @@
-// The twenty-six variables and the default key bindings.
+// The twenty-seven variables and the default key bindings.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,6 +51,8 @@ const VariableCase Variables[] = {
      "jumps to the next (1) or previous (-1) goal or keyframe, takeOver_jumpLead seconds before it"},
     {"takeOver_jumpLead", "3", 0, 30, true, true, "seconds of replay a jump lands before its goal or keyframe"},
     {"takeOver_retry", "0", 0, 1, true, false, "hands the car back and takes it over again at the same moment"},
+    {"takeOver_ghostSeconds", "3", 0, 10, true, true,
+     "seconds of the recorded car's line shown ahead while you drive (0: none)"},
 };
 
 const std::vector<std::string> DefaultBindings = {
@@ -83,7 +85,7 @@ protected:
     seatswap::test::SeatswapHost host;
 };
 
-TEST_F(VariablesTest, AllTwentySixAreRegisteredInOrderWithTheirDefinitions) {
+TEST_F(VariablesTest, AllTwentySevenAreRegisteredInOrderWithTheirDefinitions) {
     const auto all = host->cvars().all();
     ASSERT_EQ(all.size(), std::size(Variables));
     for (std::size_t i = 0; i < all.size(); ++i) {

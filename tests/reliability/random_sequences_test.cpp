@@ -175,7 +175,7 @@ struct VariableRange {
     float max;
 };
 
-// The plugin's twenty-six variables and their ranges.
+// The plugin's twenty-seven variables and their ranges.
 constexpr VariableRange Variables[] = {
     {"takeOver_replaySave", 0, 1}, {"takeOver_privateMatch", 0, 1}, {"takeOver_botSpawn", 0, 1},
     {"takeOver_controllGame", 0, 1}, {"takeOver_switchPlayer", 0, 1}, {"takeOver_switchBack", 0, 1},
@@ -184,7 +184,7 @@ constexpr VariableRange Variables[] = {
     {"takeOver_convert", 0, 1}, {"takeOver_openReplay", 0, 1}, {"takeOver_autoConvert", 0, 1},
     {"takeOver_doNotAskForDisableOfIncompatiblePlugins", 0, 1}, {"takeOver_pause", 0, 1},
     {"takeOver_inputToUnpause", 0, 1}, {"takeOver_resolution", 0.01f, 20}, {"takeOver_limitedBoost", 0, 1},
-    {"takeOver_showHud", 0, 1}, {"takeOver_convertKeyframes", 0, 1}, {"takeOver_timeBeforKeyframe", 0, 1200},
+    {"takeOver_showHud", 0, 1}, {"takeOver_ghostSeconds", 0, 10}, {"takeOver_convertKeyframes", 0, 1}, {"takeOver_timeBeforKeyframe", 0, 1200},
     {"takeOver_timeAfterKeyframe", 0, 1200}, {"takeOver_disableGoal", 0, 1}, {"takeOver_convertFromFile", 0, 1},
 };
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "emulator/display.h"
+#include "emulator/drawing/headless_frame.h"
 #include "host/game_wrapper.h"
 #include "tests/support/seatswap_host.h"
 
@@ -45,6 +47,45 @@ TEST(MatchPictureTest, AForcedMatchIsDrawnWithCanvasAndWindow) {
     const auto picture = std::filesystem::path(SEATSWAP_BINARY_DIR) / "test-output" / "match-frame.png";
     ASSERT_TRUE(host->screenshot(picture));
     EXPECT_GT(std::filesystem::file_size(picture), 10000u);
+}
+
+// The host's projection for the canvas is the picture's own view: a car's
+// location projects onto a pixel of that car's body in the frame drawn.
+TEST(MatchPictureTest, ACarsLocationProjectsOntoTheCarInThePicture) {
+    for (const Vector2 size : {Vector2{1920, 1080}, Vector2{1280, 720}}) {
+        SCOPED_TRACE(size.X);
+        seatswap::test::SeatswapHost host({.canvasSize = size});
+        host->console("unreal_command 'open Stadium_P?Game=TAGame.GameInfo_Soccar_TA?Offline'");
+        host->runFor(emu::Emulator::MatchLoadingSeconds + 3.5);
+        GameWrapper game(0);
+        ServerWrapper server = game.GetGameEventAsServer();
+        ASSERT_FALSE(server.IsNull());
+        server.SpawnBot(23, "One");
+        server.SpawnBot(23, "Two");
+        const Vector spots[] = {{-3000, -2000, 17}, {2500, 3500, 17}, {0, -4700, 17}};
+        for (int car = 0; car < 3; ++car) server.GetCars().Get(car).SetLocation(spots[car]);
+
+        std::vector<Vector> projected;
+        game.RegisterDrawable([&projected, spots](CanvasWrapper canvas) {
+            projected.clear();
+            for (const Vector& spot : spots) projected.push_back(canvas.Project(spot));
+            projected.push_back(canvas.Project({0, 0, 50000}));  // above the camera
+        });
+        host->renderFrame();
+        ASSERT_EQ(projected.size(), 4u);
+
+        emu::HeadlessFrame frame(size);
+        frame.renderer().drawWorld(emu::Display::sceneOf(host->game()));
+        for (int car = 0; car < 3; ++car) {
+            const Vector at = projected[static_cast<std::size_t>(car)];
+            EXPECT_GT(at.Z, 0) << car;
+            constexpr emu::Rgba Blue{12, 136, 252, 255}, Orange{252, 124, 12, 255};
+            const emu::Rgba team = host->game()->cars[static_cast<std::size_t>(car)].team == 0 ? Blue : Orange;
+            const emu::Rgba pixel = frame.pixel(static_cast<int>(at.X), static_cast<int>(at.Y));
+            EXPECT_EQ(pixel, team) << "car " << car << " at (" << at.X << ", " << at.Y << ")";
+        }
+        EXPECT_LE(projected[3].Z, 0) << "a point above the camera is behind it";
+    }
 }
 
 }  // namespace
