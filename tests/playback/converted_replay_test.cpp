@@ -1,6 +1,9 @@
 // The whole road on the emulator's own world: a replay converted in the viewer,
 // the offline match it opens, and the playback in it, steered like a user would.
 
+#include <algorithm>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -130,10 +133,19 @@ TEST_F(ConvertedReplayTest, SkipStopsAtAKeyframeSequenceAndSwitchingGoesRound) {
 }
 
 TEST_F(ConvertedReplayTest, JumpsWalkTheGoalsAndKeyframesOfTheBuiltInReplay) {
-    // Keyframes at 20.0 s and 70.0 s, goals at 26.8 s and 65.9 s.
+    // Keyframes at 20.0 s and 70.0 s and two goals. The goals fall where the emulator's physics puts
+    // them (26.8 s and 65.9 s here; a libm of another platform moves them), so their times are read
+    // from the capture's marks.
     ConvertDefaultReplay();
     host->console("takeOver_jumpLead 2.5");
-    const std::vector<float> leadPoints{17.5f, 24.3f, 63.4f, 67.5f};
+    ASSERT_EQ(plugin().keyframeCaptureIndices.size(), 2u);
+    ASSERT_EQ(plugin().team0GoalSteps.size() + plugin().team1GoalSteps.size(), 2u);
+    EXPECT_NEAR(plugin().StepTime(plugin().keyframeCaptureIndices[0]), 20.0f, 0.05f);
+    EXPECT_NEAR(plugin().StepTime(plugin().keyframeCaptureIndices[1]), 70.0f, 0.05f);
+    std::vector<float> leadPoints;
+    for (const auto* marks : {&plugin().keyframeCaptureIndices, &plugin().team0GoalSteps, &plugin().team1GoalSteps})
+        for (const std::int32_t step : *marks) leadPoints.push_back(plugin().StepTime(step) - 2.5f);
+    std::sort(leadPoints.begin(), leadPoints.end());
     EXPECT_THAT(plugin().LeadPoints(2.5f), testing::Pointwise(testing::FloatNear(0.05f), leadPoints));
 
     for (const float point : leadPoints) {
