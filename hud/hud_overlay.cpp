@@ -202,9 +202,16 @@ struct PathPoint {
     std::int32_t piece;
 };
 
+// A segment over a stretch the capture left out (a keyframe capture's gap) would join two places the car
+// was seconds apart in: the timeline's own uncaptured ranges, whose ends are captured steps, break it.
+bool CrossesUncaptured(const Seatswap& plugin, float from, float to) {
+    return std::any_of(plugin.uncapturedRanges.begin(), plugin.uncapturedRanges.end(),
+                       [from, to](const FrameRange& range) { return range.fromTime >= from && range.toTime <= to; });
+}
+
 // A path over the window, segment by segment from pixel to pixel, each as
-// opaque as its start is near in time. A point not shown, or of another
-// piece, breaks the line.
+// opaque as its start is near in time. A point not shown, of another piece,
+// or beyond a stretch left out breaks the line.
 template <typename PointAt>
 void DrawPath(CanvasWrapper& canvas, const Seatswap& plugin, const RecordedWindow& window, LinearColor color,
               float width, PointAt pointAt) {
@@ -216,13 +223,13 @@ void DrawPath(CanvasWrapper& canvas, const Seatswap& plugin, const RecordedWindo
         const PathPoint point = pointAt(step);
         Vector2 pixel{};
         const bool shown = point.recorded && PixelOf(canvas, plugin, point.location, pixel);
-        if (shown && previousShown && point.piece == previousPiece) {
+        if (shown && previousShown && point.piece == previousPiece &&
+            !CrossesUncaptured(plugin, previousTime, plugin.StepTime(step))) {
             // Still on the same pixel: the segment goes on from there.
             if (pixel.X == previous.X && pixel.Y == previous.Y) continue;
             const float ahead = std::clamp((previousTime - window.now) / window.seconds, 0.0f, 1.0f);
-            canvas.SetColor(static_cast<std::uint8_t>(color.R), static_cast<std::uint8_t>(color.G),
-                            static_cast<std::uint8_t>(color.B),
-                            static_cast<std::uint8_t>(std::lround(LineMostOpaque * (1.0f - ahead))));
+            SetColorBytes(canvas, LinearColor{color.R, color.G, color.B,
+                                              static_cast<float>(std::lround(LineMostOpaque * (1.0f - ahead)))});
             canvas.DrawLine(previous, pixel, width);
         }
         previous = pixel;
@@ -338,7 +345,8 @@ void Seatswap::DrawKeyframeMarks(CanvasWrapper canvas) { DrawMarks(canvas, *this
 // Under the timeline: where the player the user replaced went from here
 
 void Seatswap::DrawRecordedLine(CanvasWrapper canvas) {
-    if (!CurrentStepShown(*this) || !UserDrives(currentStep)) return;
+    // DrawHud has checked that the current step is shown.
+    if (!UserDrives(currentStep)) return;
     const float seconds = FloatInRange(*cvars, GhostSecondsVariable);
     if (!(seconds > 0)) return;
     const std::int32_t driver = SpectatedDriver(*this);

@@ -79,13 +79,11 @@ void Seatswap::Jump(std::string /*oldValue*/, CVarWrapper variable) {
     if (PlaybackRuns(*game, *cvars) && currentStep >= 0 && currentStep <= last) {
         // The first playable step at or after a replay time; -1 when none is.
         const auto stepAt = [this, last](float time) {
-            std::int32_t low = 0, high = last + 1;
-            while (low < high) {
-                const std::int32_t middle = low + (high - low) / 2;
-                if (StepTime(middle) < time) low = middle + 1;
-                else high = middle;
-            }
-            return low <= last ? low : -1;
+            const ScoreFrame* const begin = scoreFrames.data();
+            const ScoreFrame* const end = begin + last + 1;
+            const ScoreFrame* const found =
+                std::partition_point(begin, end, [time](const ScoreFrame& score) { return score.replayTime < time; });
+            return found == end ? -1 : static_cast<std::int32_t>(found - begin);
         };
         const std::vector<float> points = LeadPoints(FloatInRange(*cvars, JumpLeadVariable));
         const float now = StepTime(currentStep);

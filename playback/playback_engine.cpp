@@ -81,15 +81,14 @@ void Seatswap::ControllGame(std::string /*oldValue*/, CVarWrapper variable) {
     // compared, and each of the last two steps is tested against the replay's end.
     // Each range keeps the replay's times at its ends, which place it on the timeline.
     const auto frameOf = [this](std::int32_t step) { return scoreFrames[static_cast<std::size_t>(step)].replayFrame; };
-    const auto timeOf = [this](std::int32_t step) { return scoreFrames[static_cast<std::size_t>(step)].replayTime; };
     for (std::int32_t i = 0; i <= length - 2; ++i) {
         if (i == 0) {
-            if (frameOf(0) > GapThreshold) uncapturedRanges.push_back({0, frameOf(0), 0.0f, timeOf(0)});
+            if (frameOf(0) > GapThreshold) uncapturedRanges.push_back({0, frameOf(0), 0.0f, StepTime(0)});
         } else if (i <= length - 4) {
             if (frameOf(i + 1) - frameOf(i) > GapThreshold)
-                uncapturedRanges.push_back({frameOf(i), frameOf(i + 1), timeOf(i), timeOf(i + 1)});
+                uncapturedRanges.push_back({frameOf(i), frameOf(i + 1), StepTime(i), StepTime(i + 1)});
         } else if (frameOf(i + 1) < replayFrameCount - EndMargin) {
-            uncapturedRanges.push_back({frameOf(i + 1), replayFrameCount, timeOf(i + 1), replayLength});
+            uncapturedRanges.push_back({frameOf(i + 1), replayFrameCount, StepTime(i + 1), replayLength});
         }
     }
 

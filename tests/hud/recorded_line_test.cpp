@@ -197,6 +197,28 @@ TEST_F(RecordedLineTest, AnotherDriverTakingTheSeatStartsTheLineAgain) {
     EXPECT_THAT(BlueSegments(RecordedLines()), ElementsAreArray(expected)) << "in the colour of the seat's team";
 }
 
+TEST_F(RecordedLineTest, AStretchTheCaptureLeftOutBreaksTheLine) {
+    // A keyframe capture's gap: a second of replay left out between steps 20 and 21, on the timeline as
+    // an uncaptured range between those steps.
+    // The ball was elsewhere once the capture went on.
+    for (std::size_t s = 21; s < plugin().scoreFrames.size(); ++s) {
+        plugin().scoreFrames[s].replayTime += 1.0f;
+        plugin().scoreFrames[s].replayFrame += 15;
+        plugin().ballFrames[s].location.X += 1500;
+    }
+    const ScoreFrame& before = plugin().scoreFrames[20];
+    const ScoreFrame& after = plugin().scoreFrames[21];
+    plugin().uncapturedRanges.push_back({before.replayFrame, after.replayFrame, before.replayTime, after.replayTime});
+    int last = 21;
+    while (plugin().StepTime(last + 1) - plugin().StepTime(10) <= 2.5f) ++last;
+
+    const auto ballAt = [this](int s) { return plugin().ballFrames[static_cast<std::size_t>(s)].location; };
+    std::vector<Segment> expected = PathOf(10, 20, ballAt);
+    const auto rest = PathOf(21, last, ballAt);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_THAT(BallSegments(RecordedLines()), ElementsAreArray(expected));
+}
+
 // When nothing of it is drawn
 
 struct NotDrawnCase {
