@@ -95,7 +95,8 @@ private:
                 report_.keyframes.push_back(int(frame));
                 report_.keyframeSeconds.push_back(viewer->frameTime(int(frame)));
             }
-        report_.replayLength = emu::ReplayLengthSeconds(report_.replaySeconds, recording.frameCount(), recording.fps);
+        report_.replayLength =
+            replay::viewing::ReplayLengthSeconds(report_.replaySeconds, recording.frameCount(), recording.fps);
         report_.replay = (choice.replayFile ? choice.replayFile->filename().string() : std::string("built-in replay")) +
                          " (" + recording.mapName + ", " + clockText(report_.replayLength) + ", " +
                          std::to_string(recording.frameCount()) + " frames at " + std::to_string(recording.fps) +
@@ -187,8 +188,8 @@ private:
     // game speed (the resolution) is how much faster than real time the steps run.
     double viewerCaptureRealSeconds() const {
         const double speed = std::max(static_cast<double>(emu::CvarFloat(report_.resolution)), 0.01);
-        const double steps = std::ceil(report_.replaySeconds / emu::ReplaySecondsPerStep(speed));
-        return steps * emu::GameSecondsPerStep(speed) / speed;
+        const double steps = std::ceil(report_.replaySeconds / replay::viewing::ReplaySecondsPerStep(speed));
+        return steps * replay::viewing::GameSecondsPerStep(speed) / speed;
     }
 
     void waitForPlayback() {
@@ -450,7 +451,7 @@ private:
 
     // Runs physics steps until the condition holds; false when game time runs out first.
     bool stepUntil(const std::function<bool()>& done, double maxSeconds) {
-        const int maxSteps = static_cast<int>(maxSeconds * emu::PhysicsStepsPerSecond);
+        const int maxSteps = static_cast<int>(maxSeconds * replay::viewing::PhysicsStepsPerSecond);
         for (int i = 0; i < maxSteps; ++i) {
             if (done()) return true;
             emu_.steps(1);

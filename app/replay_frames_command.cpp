@@ -35,7 +35,7 @@ int RunReplayFramesCommand(const std::filesystem::path&, const std::vector<std::
     const int first = from ? ParseCount("--from", *from, 0) : 0;
     const int last = to ? ParseCount("--to", *to, 0) : std::numeric_limits<int>::max();
     if (last < first) throw UsageError("--to " + *to + " is before --from " + *from + ": no frame lies between");
-    return emu::RunReplayFrames(line.positional.front(), first, last, std::cout, std::cerr);
+    return replay::stream::RunReplayFrames(line.positional.front(), first, last, std::cout, std::cerr);
 }
 
 }  // namespace garage_emu

@@ -29,7 +29,7 @@ int RunReplayInfoCommand(const std::filesystem::path&, const std::vector<std::st
         return 0;
     }
     if (line.positional.empty()) throw UsageError("which replay file?");
-    return emu::replay_file::RunReplayInfo(line.positional.front(), std::cout, std::cerr);
+    return replay::file::RunReplayInfo(line.positional.front(), std::cout, std::cerr);
 }
 
 }  // namespace garage_emu

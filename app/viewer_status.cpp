@@ -20,8 +20,8 @@ std::optional<std::string> FastViewerStatus(emu::Emulator& emulator) {
     const emu::ReplayViewer* viewer = emulator.viewer();
     if (viewer == nullptr || viewer->gameSpeed <= 1.0f) return std::nullopt;
     // The replay's own time, as its frames recorded it.
-    const double length =
-        emu::ReplayLengthSeconds(viewer->frameTime(viewer->numFrames() - 1), viewer->numFrames(), viewer->replayFps());
+    const double length = replay::viewing::ReplayLengthSeconds(viewer->frameTime(viewer->numFrames() - 1),
+                                                               viewer->numFrames(), viewer->replayFps());
     const double now = viewer->currentTime();
     const int at = static_cast<int>(now);
     const double left = std::max(0.0, length - now) / viewer->gameSpeed;

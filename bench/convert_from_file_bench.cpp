@@ -33,14 +33,14 @@ namespace {
 std::vector<std::uint8_t> GeneratedMatchFile(double seconds, int fps) {
     const char* names[] = {"Ada", "Bram", "Cleo", "Dario", "Elif", "Fenna", "Gus", "Hana"};
     const int frames = static_cast<int>(seconds * fps);
-    std::vector<emu::StreamDriver> drivers;
+    std::vector<replay::stream::StreamDriver> drivers;
     for (int i = 0; i < 8; ++i) drivers.push_back({names[i], i < 4 ? 0 : 1});
-    emu::MatchStreamEncoder encoder(std::move(drivers));
-    std::vector<emu::StreamCar> cars(8);
-    emu::StreamBody ball;
+    replay::stream::MatchStreamEncoder encoder(std::move(drivers));
+    std::vector<replay::stream::StreamCar> cars(8);
+    replay::stream::StreamBody ball;
     for (int f = 0; f < frames; ++f) {
         for (std::size_t i = 0; i < 9; ++i) {
-            emu::StreamBody body;
+            replay::stream::StreamBody body;
             const double phase = 0.01 * f + static_cast<double>(i);
             body.location = {static_cast<float>(3000 * std::sin(phase)), static_cast<float>(4000 * std::cos(phase)), 17};
             body.velocity = {static_cast<float>(100 * std::cos(phase)), -static_cast<float>(100 * std::sin(phase)), 0};
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> GeneratedMatchFile(double seconds, int fps) {
             cars[i].throttle = 255;
             cars[i].steer = static_cast<std::uint8_t>(f % 256);
         }
-        emu::StreamFrame frame;
+        replay::stream::StreamFrame frame;
         frame.time = static_cast<float>(f) / static_cast<float>(fps);
         frame.cars = cars;
         frame.ball = &ball;
@@ -62,14 +62,14 @@ std::vector<std::uint8_t> GeneratedMatchFile(double seconds, int fps) {
         encoder.addFrame(frame);
     }
 
-    emu::replay_file::ReplayFacts facts;
+    replay::file::ReplayFacts facts;
     facts.mapName = "Stadium_P";
     facts.numFrames = frames;
     facts.recordFps = static_cast<float>(fps);
     facts.teamSize = 4;
-    emu::replay_file::ReplayFile file = emu::replay_file::ComposeReplay(facts);
+    replay::file::ReplayFile file = replay::file::ComposeReplay(facts);
     encoder.writeInto(file);
-    return emu::replay_file::EncodeReplay(file);
+    return replay::file::EncodeReplay(file);
 }
 
 struct ConversionInput {
@@ -94,10 +94,10 @@ double CpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-class DropEveryFrame final : public emu::FrameSink {
+class DropEveryFrame final : public replay::stream::FrameSink {
 public:
-    void onFrame(const emu::FrameState&, std::span<const emu::CarState>, std::span<const emu::BallState>,
-                 std::span<const emu::DecodedPlayer>) override {}
+    void onFrame(const replay::stream::FrameState&, std::span<const replay::stream::CarState>,
+                 std::span<const replay::stream::BallState>, std::span<const replay::stream::DecodedPlayer>) override {}
 };
 
 // The input's file; a generated one is written once for the whole program (the hour takes seconds).
@@ -107,7 +107,7 @@ std::filesystem::path FileOf(const ConversionInput& input) {
     static std::map<std::string, std::filesystem::path> written;
     if (const auto found = written.find(input.name); found != written.end()) return found->second;
     const std::filesystem::path file = folder.path() / (input.name + ".replay");
-    if (!emu::replay_file::SaveReplayBytes(GeneratedMatchFile(input.seconds, input.fps), file).empty()) return {};
+    if (!replay::file::SaveReplayBytes(GeneratedMatchFile(input.seconds, input.fps), file).empty()) return {};
     return written[input.name] = file;
 }
 
@@ -190,20 +190,21 @@ void ConversionPhases(benchmark::State& state, const ConversionInput& input) {
     for (auto _ : state) {
         double at = CpuSeconds();
         const long faultsBefore = MinorFaults();
-        const emu::replay_file::ReplayRead replay = emu::replay_file::ReadReplayFile(file);
+        const replay::file::ReplayRead replay = replay::file::ReadReplayFile(file);
         readFaults += MinorFaults() - faultsBefore;
         read += CpuSeconds() - at;
         if (!replay.ok()) {
             state.SkipWithError(replay.error.c_str());
             return;
         }
-        const emu::NetworkStreamInput stream = emu::FromReplayFile(*replay.replay);
+        const replay::stream::NetworkStreamInput stream = replay::stream::FromReplayFile(*replay.replay);
         DropEveryFrame drop;
         at = CpuSeconds();
-        benchmark::DoNotOptimize(emu::DecodeNetworkStream(stream, drop, emu::FrameDetail::WithoutMotion));
+        benchmark::DoNotOptimize(
+            replay::stream::DecodeNetworkStream(stream, drop, replay::stream::FrameDetail::WithoutMotion));
         firstPass += CpuSeconds() - at;
         at = CpuSeconds();
-        benchmark::DoNotOptimize(emu::DecodeNetworkStream(stream, drop));
+        benchmark::DoNotOptimize(replay::stream::DecodeNetworkStream(stream, drop));
         secondPass += CpuSeconds() - at;
     }
     const auto runs = static_cast<double>(state.iterations());

@@ -34,10 +34,10 @@ std::vector<std::filesystem::path> LargestReplays() {
 }
 
 // What a reader that keeps nothing costs: the decode alone, every frame handed on and dropped.
-class DropEveryFrame final : public emu::FrameSink {
+class DropEveryFrame final : public replay::stream::FrameSink {
 public:
-    void onFrame(const emu::FrameState&, std::span<const emu::CarState> cars, std::span<const emu::BallState>,
-                 std::span<const emu::DecodedPlayer>) override {
+    void onFrame(const replay::stream::FrameState&, std::span<const replay::stream::CarState> cars,
+                 std::span<const replay::stream::BallState>, std::span<const replay::stream::DecodedPlayer>) override {
         ++frames;
         benchmark::DoNotOptimize(cars.data());
     }
@@ -47,28 +47,29 @@ public:
 enum class Reader { KeepsEveryFrame, KeepsNothing, KeepsNothingWithoutMotion };
 
 // Frames decoded.
-std::size_t DecodeOnce(const emu::NetworkStreamInput& input, Reader reader) {
+std::size_t DecodeOnce(const replay::stream::NetworkStreamInput& input, Reader reader) {
     if (reader == Reader::KeepsEveryFrame) {
-        const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
+        const replay::stream::DecodedReplay decoded = replay::stream::DecodeNetworkStream(input);
         benchmark::DoNotOptimize(decoded.cars.data());
         return decoded.frames.size();
     }
     DropEveryFrame sink;
-    benchmark::DoNotOptimize(emu::DecodeNetworkStream(input, sink,
-                                                      reader == Reader::KeepsNothing ? emu::FrameDetail::Full
-                                                                                     : emu::FrameDetail::WithoutMotion)
+    benchmark::DoNotOptimize(replay::stream::DecodeNetworkStream(input, sink,
+                                                                 reader == Reader::KeepsNothing
+                                                                     ? replay::stream::FrameDetail::Full
+                                                                     : replay::stream::FrameDetail::WithoutMotion)
                                  .frames);
     return sink.frames;
 }
 
 void Decode(benchmark::State& state, const std::filesystem::path& path, Reader reader) {
-    const emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
+    const replay::file::ReplayRead read = replay::file::ReadReplayFile(path);
     if (!read.ok()) {
         state.SkipWithError(read.error.c_str());
         return;
     }
     // The tables are part of every decode: they are built from the input each time.
-    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
+    const replay::stream::NetworkStreamInput input = replay::stream::FromReplayFile(*read.replay);
     std::size_t frames = 0;
     for (auto _ : state) frames = DecodeOnce(input, reader);
     const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(path));

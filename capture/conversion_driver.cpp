@@ -126,9 +126,8 @@ void Seatswap::ReplaySave(std::string /*oldValue*/, CVarWrapper variable) {
 
     ReplayWrapper shown = game->GetGameEventAsReplay().GetReplay();
     replayFrameCount = shown.GetNumFrames();
-    replayLength = static_cast<float>(emu::ReplayLengthSeconds(shown.GetFrameTime(replayFrameCount - 1),
-                                                                replayFrameCount,
-                                                                game->GetGameEventAsReplay().GetReplayFPS()));
+    replayLength = static_cast<float>(replay::viewing::ReplayLengthSeconds(
+        shown.GetFrameTime(replayFrameCount - 1), replayFrameCount, game->GetGameEventAsReplay().GetReplayFPS()));
     ResetCaptureStore(*this);
     OneTimeSaves();
     // The whole capture from the exported file, in this call; when it cannot be had, the viewer's as ever.

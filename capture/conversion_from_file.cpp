@@ -27,11 +27,10 @@
 
 namespace {
 
-namespace replay_file = emu::replay_file;
-using emu::BallState;
-using emu::CarState;
-using emu::DecodedPlayer;
-using emu::FrameState;
+using replay::stream::BallState;
+using replay::stream::CarState;
+using replay::stream::DecodedPlayer;
+using replay::stream::FrameState;
 
 // The file's loadouts are not decoded, so every bot of a conversion from the file gets the game's
 // default body.
@@ -52,7 +51,7 @@ struct Drivers {
 
 // The first pass over the stream: when each frame was recorded, and who drove which car. The frames
 // are not kept: the second pass writes the store from the stream again.
-class FrameTimesAndDrivers final : public emu::FrameSink {
+class FrameTimesAndDrivers final : public replay::stream::FrameSink {
 public:
     // Room for the frames the stream holds at most, so the times are not copied as they grow.
     explicit FrameTimesAndDrivers(std::int32_t frames) { times_.reserve(static_cast<std::size_t>(frames)); }
@@ -77,7 +76,7 @@ public:
     void releaseTimes() { times_ = {}; }
 
     // Once the stream has been read: the names and teams the drivers end with.
-    Drivers drivers(const emu::StreamCast& cast) const {
+    Drivers drivers(const replay::stream::StreamCast& cast) const {
         Drivers drivers;
         const std::vector<std::int32_t> teams = cars_.teams(cast.actors.size(), cast.players);
         drivers.headerOfActor.assign(cast.actors.size(), -1);
@@ -97,8 +96,8 @@ public:
 
 private:
     std::vector<float> times_;
-    emu::FrameClock clock_;
-    emu::CarTeamSurvey cars_;  // teams and first players
+    replay::stream::FrameClock clock_;
+    replay::stream::CarTeamSurvey cars_;  // teams and first players
     std::vector<std::int32_t> arrivalOfActor_;
     std::vector<std::size_t> actorsByArrival_;
     std::int32_t arrivals_ = 0;
@@ -106,7 +105,7 @@ private:
 
 template <typename Body, typename Frame>
 void FillBody(Frame& out, const Body& at, const Body* next, float alpha) {
-    emu::ShowBodyBetween(out, at, next, alpha);
+    replay::viewing::ShowBodyBetween(out, at, next, alpha);
 }
 
 // The store's series, which the second pass fills.
@@ -118,7 +117,7 @@ struct Series {
 
 // The second pass: each frame's steps are written once the frame after it has come, since every
 // step stands between the two. Holds one frame back, never the stream.
-class StoreWriter final : public emu::FrameSink {
+class StoreWriter final : public replay::stream::FrameSink {
 public:
     StoreWriter(const FileCapturePlan& plan, const Drivers& drivers, Series series)
         : plan_(plan), drivers_(drivers), series_(series), shown_(drivers.header.size()),
@@ -199,7 +198,7 @@ private:
         frame.steer = static_cast<float>(car.steer);
         frame.throttle = static_cast<float>(car.throttle);
         frame.handbrake = car.handbrake;
-        frame.boostAmount = emu::BoostFractionOf(car.boost);
+        frame.boostAmount = replay::stream::BoostFractionOf(car.boost);
         frame.boostCheap = false;
         frame.ballTouches = car.ballTouches;
         frame.team = team & 0xFF;
@@ -234,13 +233,14 @@ bool Seatswap::CaptureFromFile() {
     };
     // A file this capture's export did not write is another replay's, or none.
     if (!replayFileExported) return fallBack("the replay was not exported");
-    const replay_file::ReplayRead read = replay_file::ReadReplayFile(replayFilePath);
+    const replay::file::ReplayRead read = replay::file::ReadReplayFile(replayFilePath);
     if (!read.ok()) return fallBack(read.error);
-    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
+    const replay::stream::NetworkStreamInput input = replay::stream::FromReplayFile(*read.replay);
 
     // First pass: frame times and drivers, so that the series can be sized once and written in order.
-    FrameTimesAndDrivers survey(emu::FrameCountThatFits(input).value_or(0));
-    const emu::StreamCast cast = emu::DecodeNetworkStream(input, survey, emu::FrameDetail::WithoutMotion);
+    FrameTimesAndDrivers survey(replay::stream::FrameCountThatFits(input).value_or(0));
+    const replay::stream::StreamCast cast =
+        replay::stream::DecodeNetworkStream(input, survey, replay::stream::FrameDetail::WithoutMotion);
     if (!cast.ok()) return fallBack("its network stream cannot be decoded: " + cast.error);
     const std::vector<float>& times = survey.times();
     if (times.empty()) return fallBack("it has no recorded frames");
@@ -248,15 +248,15 @@ bool Seatswap::CaptureFromFile() {
     FileCaptureSettings settings;
     settings.captureSpeed = FloatInRange(*cvars, ResolutionVariable);
     settings.speedAtStart = game->GetGameEventAsReplay().GetGameSpeed();
-    const replay_file::ReplayFacts facts = replay_file::FactsOf(*read.replay);
-    settings.fps = replay_file::FramesPerSecondOf(facts);
+    const replay::file::ReplayFacts facts = replay::file::FactsOf(*read.replay);
+    settings.fps = replay::file::FramesPerSecondOf(facts);
     if (!keyframes.empty() && cvars->getCvar(ConvertKeyframesVariable).getBoolValue()) {
         settings.keyframeWindows = true;
         settings.secondsBeforeKeyframe = IntInRange(*cvars, TimeBeforeKeyframeVariable);
         settings.secondsAfterKeyframe = IntInRange(*cvars, TimeAfterKeyframeVariable);
     }
     if (const std::optional<std::string> tooLong =
-            StepsBeyondLimit(times.back(), emu::ReplaySecondsPerStep(settings.captureSpeed)))
+            StepsBeyondLimit(times.back(), replay::viewing::ReplaySecondsPerStep(settings.captureSpeed)))
         return fallBack(*tooLong);
     const Drivers drivers = survey.drivers(cast);
     const FileCapturePlan plan = PlanFileCapture(times, keyframes, settings);
@@ -270,7 +270,7 @@ bool Seatswap::CaptureFromFile() {
     ballFrames.reserve(steps);
     carFrames.reserve(steps * drivers.header.size());
     StoreWriter writer(plan, drivers, Series{scoreFrames, ballFrames, carFrames});
-    const emu::StreamCast again = emu::DecodeNetworkStream(input, writer);
+    const replay::stream::StreamCast again = replay::stream::DecodeNetworkStream(input, writer);
     writer.finish();
     if (!again.ok() || writer.diverged() || scoreFrames.size() != steps) {
         scoreFrames.clear();
@@ -293,7 +293,7 @@ bool Seatswap::CaptureFromFile() {
     if (facts.mapName) mapName = *facts.mapName;
     replayFps = settings.fps;
     replayFrameCount = frameCount;
-    replayLength = static_cast<float>(emu::ReplayLengthSeconds(lastTime, replayFrameCount, settings.fps));
+    replayLength = static_cast<float>(replay::viewing::ReplayLengthSeconds(lastTime, replayFrameCount, settings.fps));
     captureCount = static_cast<std::int32_t>(steps);
     keyframeCaptureIndices = plan.keyframeMarks;
     nextKeyframeCursor = static_cast<std::int32_t>(plan.keyframeMarks.size());

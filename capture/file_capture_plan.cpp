@@ -9,7 +9,7 @@
 
 namespace {
 
-using emu::ReplaySecondsPerStep;
+using replay::viewing::ReplaySecondsPerStep;
 
 }  // namespace
 
@@ -40,7 +40,9 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
     for (;;) {
         // One physics step of the viewer
         time = std::min(time + stepSeconds, end);
-        while (frame < lastFrame && frameTimes[static_cast<std::size_t>(frame) + 1] <= time + emu::FrameReachMargin) ++frame;
+        while (frame < lastFrame &&
+               frameTimes[static_cast<std::size_t>(frame) + 1] <= time + replay::viewing::FrameReachMargin)
+            ++frame;
 
         // Keyframe marks and windows, as the viewer capture takes them
         const KeyframeStep keyframeStep = StepKeyframes(keyframes, cursors, frame, lastFrame, windows);
@@ -55,8 +57,8 @@ FileCapturePlan PlanFileCapture(std::span<const float> frameTimes, std::span<con
         stepSeconds = ReplaySecondsPerStep(settings.captureSpeed);
         PlannedStep step{frame, 0, static_cast<float>(time - frameTimes.front())};
         if (frame < lastFrame)
-            step.alpha = emu::FractionBetweenFrames(time, frameTimes[static_cast<std::size_t>(frame)],
-                                                    frameTimes[static_cast<std::size_t>(frame) + 1]);
+            step.alpha = replay::viewing::FractionBetweenFrames(time, frameTimes[static_cast<std::size_t>(frame)],
+                                                                frameTimes[static_cast<std::size_t>(frame) + 1]);
         plan.steps.push_back(step);
 
         if (keyframeStep.done) break;

@@ -16,7 +16,7 @@ inline constexpr std::int32_t LookAhead = 8;
 // The most steps a capture holds: the longest replay that is a match, at 120 steps a second. A
 // longer one is a damaged file, and its capture ends there whatever its frame times say.
 inline constexpr auto MostCaptureSteps =
-    static_cast<std::int32_t>(emu::LongestPlayedSeconds * emu::PhysicsStepsPerSecond);
+    static_cast<std::int32_t>(replay::stream::LongestPlayedSeconds * replay::viewing::PhysicsStepsPerSecond);
 
 // The store is step-major: where the record of car `car` at step `step` stands, `carCount` cars a step.
 inline std::size_t CarFrameIndexOf(std::size_t step, std::size_t car, std::size_t carCount) {

@@ -183,7 +183,7 @@ bool Emulator::continueFrame() {
 
 void Emulator::steps(int count) {
     // At a speed so low that a minute of frames brings no step, the request is refused, not left to hang.
-    constexpr int MostFramesWithoutStep = 60 * FramesPerSecond;
+    constexpr int MostFramesWithoutStep = 60 * replay::viewing::FramesPerSecond;
     int framesWithoutStep = 0;
     for (int done = 0; done < count;) {
         if (continueFrame()) {
@@ -206,7 +206,7 @@ void Emulator::frames(int count) {
     }
 }
 
-void Emulator::runFor(double seconds) { frames(static_cast<int>(seconds * FramesPerSecond + 0.5)); }
+void Emulator::runFor(double seconds) { frames(static_cast<int>(seconds * replay::viewing::FramesPerSecond + 0.5)); }
 
 // The game event
 

@@ -15,7 +15,7 @@ void Emulator::renderFrame() {
     const std::vector<Drawable> toCall = drawables_;
     for (const Drawable& d : toCall) d.handler(CanvasWrapper(canvas));
     inImGuiFrame_ = true;
-    display_->runImGuiFrame(openWindows(), 1.0f / FramesPerSecond);
+    display_->runImGuiFrame(openWindows(), 1.0f / replay::viewing::FramesPerSecond);
     inImGuiFrame_ = false;
     const std::vector<std::string> toggles = std::exchange(pendingMenuToggles_, {});
     for (const std::string& menu : toggles) toggleMenu(menu);

@@ -27,8 +27,8 @@ namespace {
 // Streams longer than this are left out as seeds: each run decodes the whole input.
 constexpr std::size_t LongestSeedStream = 256 * 1024;
 
-std::vector<emu::replay_file::ReplayFile>& BaseReplays() {
-    static std::vector<emu::replay_file::ReplayFile> replays;
+std::vector<replay::file::ReplayFile>& BaseReplays() {
+    static std::vector<replay::file::ReplayFile> replays;
     return replays;
 }
 
@@ -38,7 +38,7 @@ void LoadBaseReplays(const std::filesystem::path& folder) {
         if (entry.is_regular_file() && entry.path().extension() == ".replay") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        auto read = emu::replay_file::ReadReplayFile(file);
+        auto read = replay::file::ReadReplayFile(file);
         if (read.ok()) BaseReplays().push_back(std::move(*read.replay));
     }
 }
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const auto& base = BaseReplays()[data[0] % BaseReplays().size()];
-    emu::NetworkStreamInput input = emu::FromReplayFile(base);
+    replay::stream::NetworkStreamInput input = replay::stream::FromReplayFile(base);
     input.stream = std::span<const std::uint8_t>(data + 1, size - 1);
-    const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
+    const replay::stream::DecodedReplay decoded = replay::stream::DecodeNetworkStream(input);
     CheckDecodedReplay(decoded);
     CheckDecodeWithoutMotionAgrees(input, decoded);
     return 0;

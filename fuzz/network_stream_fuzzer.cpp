@@ -15,10 +15,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A checksum that does not match still leaves the file's layout to decode.
-    const auto read = emu::replay_file::ReadReplay(std::span<const std::uint8_t>(data, size), "fuzz.replay");
+    const auto read = replay::file::ReadReplay(std::span<const std::uint8_t>(data, size), "fuzz.replay");
     if (!read.replay) return 0;
-    const emu::NetworkStreamInput input = emu::FromReplayFile(*read.replay);
-    const emu::DecodedReplay decoded = emu::DecodeNetworkStream(input);
+    const replay::stream::NetworkStreamInput input = replay::stream::FromReplayFile(*read.replay);
+    const replay::stream::DecodedReplay decoded = replay::stream::DecodeNetworkStream(input);
     CheckDecodedReplay(decoded);
     CheckDecodeWithoutMotionAgrees(input, decoded);
     if (!decoded.ok()) return 0;

@@ -12,14 +12,14 @@
 #include "replay/file/writer.h"
 #include "fuzz/fuzz_check.h"
 
-using emu::replay_file::EncodeReplay;
-using emu::replay_file::ReadReplay;
+using replay::file::EncodeReplay;
+using replay::file::ReadReplay;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto read = ReadReplay(std::span<const std::uint8_t>(data, size), "fuzz.replay");
     FUZZ_CHECK(read.replay.has_value() || !read.error.empty(), "a file that did not read names no error");
     if (!read.replay) return 0;
-    (void)emu::replay_file::FactsOf(*read.replay);
+    (void)replay::file::FactsOf(*read.replay);
 
     // Written back, it reads whole and with both checksums right, and writes the same bytes again.
     const std::vector<std::uint8_t> written = EncodeReplay(*read.replay);

@@ -17,7 +17,7 @@
 namespace {
 
 // Capture steps per second of skip: one a physics step.
-constexpr std::int32_t StepsPerSecond = emu::PhysicsStepsPerSecond;
+constexpr std::int32_t StepsPerSecond = replay::viewing::PhysicsStepsPerSecond;
 // A backward skip from the first 150 steps counts back from the end instead.
 constexpr std::int32_t WrapBackZoneEnd = 149;
 // Seconds of replay a lead point must lie behind the current moment for a jump back to land on it.

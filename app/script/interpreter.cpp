@@ -64,7 +64,7 @@ std::string RunWait(Context& c, const Words& w) {
 
 std::string CheckSteps(const Words& w) {
     if (auto e = NeedWords(w, 1); !e.empty()) return e;
-    return NeedWhole(w[0], "N", 0, static_cast<int>(MostSeconds * emu::PhysicsStepsPerSecond));
+    return NeedWhole(w[0], "N", 0, static_cast<int>(MostSeconds * replay::viewing::PhysicsStepsPerSecond));
 }
 
 std::string RunSteps(Context& c, const Words& w) {
@@ -119,7 +119,7 @@ std::string RunDrive(Context& c, const Words& w) {
     input.Throttle = static_cast<float>(Number(w[0]));
     input.Steer = static_cast<float>(Number(w[1]));
     if (w.size() == 4) input.ButtonFlags |= ControllerInput::HoldingBoost;
-    const int frames = static_cast<int>(Number(w.back()) * emu::FramesPerSecond + 0.5);
+    const int frames = static_cast<int>(Number(w.back()) * replay::viewing::FramesPerSecond + 0.5);
     for (int i = 0; i < frames; ++i) {
         if (emu::GameEvent* game = c.emulator.game()) game->userInput = input;
         c.emulator.frames(1);

@@ -13,11 +13,11 @@ constexpr double DueMargin = 1e-6;
 
 void GameClock::advanceStep(double stepSeconds) {
     ++step_;
-    ticks_ += stepSeconds * PhysicsStepsPerSecond;
+    ticks_ += stepSeconds * replay::viewing::PhysicsStepsPerSecond;
 }
 
 void GameClock::setTimeout(std::uint64_t owner, double seconds, Callback callback) {
-    const double due = ticks_ + std::max(0.0, seconds) * PhysicsStepsPerSecond;
+    const double due = ticks_ + std::max(0.0, seconds) * replay::viewing::PhysicsStepsPerSecond;
     timeouts_.push_back({due, nextOrder_++, owner, std::move(callback)});
 }
 
@@ -41,16 +41,16 @@ FramePacer::FramePacer(int maxStepsPerFrame) : maxSteps_(std::max(1, maxStepsPer
 
 FramePlan FramePacer::next(double gameSpeed) {
     ++frames_;
-    owedSteps_ += std::max(0.0, gameSpeed) * PhysicsStepsPerSecond / FramesPerSecond;
-    if (GameSecondsPerStep(gameSpeed, maxSteps_) > PhysicsStepSeconds) {
+    owedSteps_ += std::max(0.0, gameSpeed) * replay::viewing::PhysicsStepsPerSecond / replay::viewing::FramesPerSecond;
+    if (replay::viewing::GameSecondsPerStep(gameSpeed, maxSteps_) > replay::viewing::PhysicsStepSeconds) {
         // Above the cap each step covers more game time; what was owed goes with them.
-        const FramePlan plan{maxSteps_, owedSteps_ * PhysicsStepSeconds / maxSteps_};
+        const FramePlan plan{maxSteps_, owedSteps_ * replay::viewing::PhysicsStepSeconds / maxSteps_};
         owedSteps_ = 0;
         return plan;
     }
     const int steps = static_cast<int>(std::floor(owedSteps_));
     owedSteps_ -= steps;
-    return {steps, PhysicsStepSeconds};
+    return {steps, replay::viewing::PhysicsStepSeconds};
 }
 
 }  // namespace emu

@@ -13,7 +13,7 @@
 namespace emu {
 
 // At game speed 1: the match's two steps per frame.
-inline constexpr int PhysicsStepsPerFrame = PhysicsStepsPerSecond / FramesPerSecond;
+inline constexpr int PhysicsStepsPerFrame = replay::viewing::PhysicsStepsPerSecond / replay::viewing::FramesPerSecond;
 
 class GameClock {
 public:
@@ -22,9 +22,9 @@ public:
     // Physics steps run so far.
     std::int64_t step() const { return step_; }
     // Game time in seconds.
-    double seconds() const { return ticks_ / PhysicsStepsPerSecond; }
+    double seconds() const { return ticks_ / replay::viewing::PhysicsStepsPerSecond; }
     // One physics step covering `stepSeconds` of game time.
-    void advanceStep(double stepSeconds = PhysicsStepSeconds);
+    void advanceStep(double stepSeconds = replay::viewing::PhysicsStepSeconds);
 
     // Runs once, at the first check at or after now + seconds of game time.
     void setTimeout(std::uint64_t owner, double seconds, Callback callback);
@@ -54,19 +54,19 @@ private:
 // many, sharing its game time equally.
 struct FramePlan {
     int steps = 0;
-    double stepSeconds = PhysicsStepSeconds;
+    double stepSeconds = replay::viewing::PhysicsStepSeconds;
 };
 
 class FramePacer {
 public:
-    explicit FramePacer(int maxStepsPerFrame = GameSubStepLimit);
+    explicit FramePacer(int maxStepsPerFrame = replay::viewing::GameSubStepLimit);
 
     int maxStepsPerFrame() const { return maxSteps_; }
     // Plans the next frame at this speed (below 0 counts as 0) and counts it.
     FramePlan next(double gameSpeed);
     // Rendered frames planned so far, and the real time they make.
     std::int64_t frames() const { return frames_; }
-    double realSeconds() const { return static_cast<double>(frames_) / FramesPerSecond; }
+    double realSeconds() const { return static_cast<double>(frames_) / replay::viewing::FramesPerSecond; }
 
 private:
     int maxSteps_;

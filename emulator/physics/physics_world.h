@@ -67,7 +67,7 @@ struct StepReport {
 };
 
 struct PhysicsWorld {
-    static constexpr int StepsPerSecond = PhysicsStepsPerSecond;
+    static constexpr int StepsPerSecond = replay::viewing::PhysicsStepsPerSecond;
     static constexpr float StepSeconds = 1.0f / StepsPerSecond;
 
     PhysicsWorld();  // on the standard field

@@ -26,8 +26,9 @@ void ReplayTimeline::step(double seconds) {
     const double end = rec->frames.back().time;
     const double advance = std::clamp(seconds, 0.0, MaxSecondsPerStep);
     time = std::min(time + advance, end);
-    const auto reached = std::upper_bound(rec->frames.begin(), rec->frames.end(), time + FrameReachMargin,
-                                          [](double t, const RecordedFrame& f) { return t < f.time; });
+    const auto reached =
+        std::upper_bound(rec->frames.begin(), rec->frames.end(), time + replay::viewing::FrameReachMargin,
+                         [](double t, const RecordedFrame& f) { return t < f.time; });
     // Frames recorded at one and the same time: never step back behind a skip target.
     frameIndex = std::max(frameIndex, static_cast<int>(reached - rec->frames.begin()) - 1);
     showCurrentPosition();
@@ -65,7 +66,7 @@ void ReplayTimeline::showCurrentPosition() {
     const auto index = static_cast<std::size_t>(frameIndex);
     const RecordedFrame& current = rec->frames[index];
     const RecordedFrame* next = index + 1 < rec->frames.size() ? &rec->frames[index + 1] : nullptr;
-    const float alpha = next != nullptr ? FractionBetweenFrames(time, current.time, next->time) : 0.0f;
+    const float alpha = next != nullptr ? replay::viewing::FractionBetweenFrames(time, current.time, next->time) : 0.0f;
 
     for (const CarSample& car : current.cars) {
         CarSample shown = car;
@@ -73,13 +74,14 @@ void ReplayTimeline::showCurrentPosition() {
             const auto later = std::lower_bound(next->cars.begin(), next->cars.end(), car.actorId,
                                                 [](const CarSample& s, int id) { return s.actorId < id; });
             if (later != next->cars.end() && later->actorId == car.actorId)
-                ShowBodyBetween(shown.body, car.body, &later->body, alpha);
+                replay::viewing::ShowBodyBetween(shown.body, car.body, &later->body, alpha);
         }
         shownCars.push_back(shown);
     }
 
     shownBall = current.ball;
-    if (shownBall && next != nullptr && next->ball) ShowBodyBetween(*shownBall, *current.ball, &*next->ball, alpha);
+    if (shownBall && next != nullptr && next->ball)
+        replay::viewing::ShowBodyBetween(*shownBall, *current.ball, &*next->ball, alpha);
 }
 
 }  // namespace emu

@@ -33,7 +33,7 @@ namespace emu {
 
 class ReplayTimeline {
 public:
-    static constexpr double MaxSecondsPerStep = MaxReplaySecondsPerStep;
+    static constexpr double MaxSecondsPerStep = replay::viewing::MaxReplaySecondsPerStep;
 
     explicit ReplayTimeline(std::shared_ptr<const Recording> recording);
 

@@ -13,8 +13,9 @@
 
 namespace emu {
 
-std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file, std::string& reason) {
-    const DecodedReplay decoded = DecodeNetworkStream(FromReplayFile(file));
+std::optional<Recording> DecodedRecordingFor(const replay::file::ReplayFile& file, std::string& reason) {
+    const replay::stream::DecodedReplay decoded =
+        replay::stream::DecodeNetworkStream(replay::stream::FromReplayFile(file));
     if (!decoded.ok()) {
         reason = "its network stream cannot be decoded (" + decoded.error + ")";
         return std::nullopt;
@@ -23,24 +24,24 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
         reason = "it has no recorded frames";
         return std::nullopt;
     }
-    const replay_file::ReplayFacts facts = replay_file::FactsOf(file);
+    const replay::file::ReplayFacts facts = replay::file::FactsOf(file);
 
     Recording recording;
-    recording.fps = replay_file::FramesPerSecondOf(facts);
+    recording.fps = replay::file::FramesPerSecondOf(facts);
     recording.mapName = facts.mapName.value_or("");
-    recording.playlistId = replay_file::InferPlaylistId(recording.mapName, facts.teamSize);
-    recording.userKeyframes = replay_file::UserTickFrames(facts.tickMarks);
+    recording.playlistId = replay::file::InferPlaylistId(recording.mapName, facts.teamSize);
+    recording.userKeyframes = replay::file::UserTickFrames(facts.tickMarks);
     for (const auto& goal : facts.goals) recording.goals.push_back({goal.frame, goal.team, goal.playerName});
 
     // Cars in order of arrival; only cars that carry a player are the replay's cars.
-    const std::vector<std::int32_t> teams = CarTeamOfActor(decoded);
+    const std::vector<std::int32_t> teams = replay::stream::CarTeamOfActor(decoded);
     std::map<int, int> recordedIndex;
-    FrameClock clock;
+    replay::stream::FrameClock clock;
     recording.frames.reserve(decoded.frames.size());
-    for (const FrameState& state : decoded.frames) {
+    for (const replay::stream::FrameState& state : decoded.frames) {
         RecordedFrame frame;
         frame.time = clock.timeOf(state.time);
-        for (const CarState& car : decoded.carsOf(state)) {
+        for (const replay::stream::CarState& car : decoded.carsOf(state)) {
             if (car.player < 0) continue;
             auto [known, isNew] = recordedIndex.try_emplace(car.actor, static_cast<int>(recording.cars.size()));
             if (isNew) {
@@ -55,7 +56,7 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
             sample.steer = car.steer;
             sample.throttle = car.throttle;
             sample.handbrake = car.handbrake;
-            sample.boostAmount = BoostFractionOf(car.boost);
+            sample.boostAmount = replay::stream::BoostFractionOf(car.boost);
             sample.ballTouches = car.ballTouches;
             frame.cars.push_back(sample);
         }
@@ -71,7 +72,7 @@ std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file
     }
     // One frame time far beyond the others (or a first one far before) would stretch the replay
     // past any end the viewer or a capture could reach.
-    if (!(recording.frames.back().time <= LongestPlayedSeconds)) {
+    if (!(recording.frames.back().time <= replay::stream::LongestPlayedSeconds)) {
         reason = "its frame times span more than two hours";
         return std::nullopt;
     }

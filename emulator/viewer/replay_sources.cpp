@@ -17,8 +17,8 @@ namespace emu {
 
 // Generated replays as files
 
-replay_file::ReplayFacts FactsOfRecording(const Recording& recording) {
-    replay_file::ReplayFacts facts;
+replay::file::ReplayFacts FactsOfRecording(const Recording& recording) {
+    replay::file::ReplayFacts facts;
     facts.mapName = recording.mapName;
     facts.numFrames = recording.frameCount();
     facts.recordFps = static_cast<float>(recording.fps);
@@ -41,30 +41,31 @@ replay_file::ReplayFacts FactsOfRecording(const Recording& recording) {
 
 namespace {
 
-StreamBody StreamBodyOf(const RigidBodyState& body) {
-    return StreamBody{body.location, body.rotation, body.velocity, body.angularVelocity};
+replay::stream::StreamBody StreamBodyOf(const RigidBodyState& body) {
+    return replay::stream::StreamBody{body.location, body.rotation, body.velocity, body.angularVelocity};
 }
 
 // The recording's frames as the network stream carries them: one driver per recorded car.
-void WriteRecordingStream(const Recording& recording, replay_file::ReplayFile& file) {
-    std::vector<StreamDriver> drivers;
+void WriteRecordingStream(const Recording& recording, replay::file::ReplayFile& file) {
+    std::vector<replay::stream::StreamDriver> drivers;
     drivers.reserve(recording.cars.size());
     for (const RecordedCar& car : recording.cars) drivers.push_back({car.ownerName, car.team});
-    MatchStreamEncoder encoder(std::move(drivers));
-    std::vector<StreamCar> cars;
+    replay::stream::MatchStreamEncoder encoder(std::move(drivers));
+    std::vector<replay::stream::StreamCar> cars;
     for (const RecordedFrame& recorded : recording.frames) {
         cars.clear();
         for (const CarSample& sample : recorded.cars) {
-            StreamCar& car = cars.emplace_back();
+            replay::stream::StreamCar& car = cars.emplace_back();
             car.driver = static_cast<std::size_t>(sample.actorId);
             car.body = StreamBodyOf(sample.body);
             car.steer = sample.steer;
             car.throttle = sample.throttle;
             car.handbrake = sample.handbrake;
-            car.boost = BoostByteOf(sample.boostAmount);
+            car.boost = replay::stream::BoostByteOf(sample.boostAmount);
         }
-        const StreamBody ball = recorded.ball ? StreamBodyOf(*recorded.ball) : StreamBody{};
-        StreamFrame frame;
+        const replay::stream::StreamBody ball =
+            recorded.ball ? StreamBodyOf(*recorded.ball) : replay::stream::StreamBody{};
+        replay::stream::StreamFrame frame;
         frame.time = recorded.time;
         frame.cars = cars;
         frame.ball = recorded.ball ? &ball : nullptr;
@@ -80,11 +81,11 @@ void WriteRecordingStream(const Recording& recording, replay_file::ReplayFile& f
 }  // namespace
 
 ReplayViewer::Exporter ComposedFileExporter(const Recording& recording) {
-    replay_file::ReplayFile file = replay_file::ComposeReplay(FactsOfRecording(recording));
+    replay::file::ReplayFile file = replay::file::ComposeReplay(FactsOfRecording(recording));
     WriteRecordingStream(recording, file);
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(replay_file::EncodeReplay(file));
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(replay::file::EncodeReplay(file));
     return [bytes](const std::filesystem::path& file, std::string& error) {
-        error = replay_file::SaveReplayBytes(*bytes, file);
+        error = replay::file::SaveReplayBytes(*bytes, file);
         return error.empty();
     };
 }
@@ -101,10 +102,10 @@ std::optional<ViewerReplay> LoadScenarioFile(const std::filesystem::path& file, 
     }
 }
 
-Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint64_t seed) {
+Recording GeneratedRecordingFor(const replay::file::ReplayFacts& facts, std::uint64_t seed) {
     Scenario scenario;
     scenario.mapName = facts.mapName.value_or("Stadium_P");
-    scenario.playlistId = replay_file::InferPlaylistId(scenario.mapName, facts.teamSize);
+    scenario.playlistId = replay::file::InferPlaylistId(scenario.mapName, facts.teamSize);
     scenario.fps = std::clamp(static_cast<int>(std::lround(facts.recordFps.value_or(30.0f))), 1, 120);
     const int frames = std::max(1, facts.numFrames.value_or(1));
     // The generator plays at least a second; a shorter replay keeps its first frames.
@@ -124,7 +125,7 @@ Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint
         if (at > 0 && at < scenario.lengthSeconds) scenario.goals.push_back({at, goal.team == 1 ? 1 : 0});
     }
     std::sort(scenario.goals.begin(), scenario.goals.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-    for (const std::uint32_t frame : replay_file::UserTickFrames(facts.tickMarks))
+    for (const std::uint32_t frame : replay::file::UserTickFrames(facts.tickMarks))
         scenario.userKeyframes.push_back({0, frame});
 
     Recording recording = generateRecording(scenario, seed);
@@ -134,14 +135,14 @@ Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint
 }
 
 std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, std::uint64_t seed, std::string& error) {
-    auto fileBytes = replay_file::ReadReplayFileBytes(file, error);
+    auto fileBytes = replay::file::ReadReplayFileBytes(file, error);
     if (!fileBytes) return std::nullopt;
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*fileBytes));
-    if (!replay_file::BeginsLikeAReplay(*bytes)) {
+    if (!replay::file::BeginsLikeAReplay(*bytes)) {
         error = file.string() + ": not a replay file";
         return std::nullopt;
     }
-    const replay_file::ReplayRead read = replay_file::ReadReplay(*bytes, file.string());
+    const replay::file::ReplayRead read = replay::file::ReadReplay(*bytes, file.string());
     if (!read.ok()) {
         error = read.error;
         return std::nullopt;
@@ -152,14 +153,14 @@ std::optional<ViewerReplay> LoadReplayFile(const std::filesystem::path& file, st
     } else {
         try {
             replay.recording =
-                std::make_shared<const Recording>(GeneratedRecordingFor(replay_file::FactsOf(*read.replay), seed));
+                std::make_shared<const Recording>(GeneratedRecordingFor(replay::file::FactsOf(*read.replay), seed));
         } catch (const std::exception& problem) {
             error = file.string() + ": " + problem.what();
             return std::nullopt;
         }
     }
     replay.exporter = [bytes](const std::filesystem::path& target, std::string& why) {
-        why = replay_file::SaveReplayBytes(*bytes, target);
+        why = replay::file::SaveReplayBytes(*bytes, target);
         return why.empty();
     };
     return replay;

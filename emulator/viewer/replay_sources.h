@@ -24,7 +24,7 @@ struct ViewerReplay {
 
 // What a replay file made from the recording states: map, length, frame rate,
 // team size, the players of its last frame, its goals and "User" tick marks.
-replay_file::ReplayFacts FactsOfRecording(const Recording& recording);
+replay::file::ReplayFacts FactsOfRecording(const Recording& recording);
 
 // Exports the recording as a file of the game's container, its frames in the network stream.
 ReplayViewer::Exporter ComposedFileExporter(const Recording& recording);
@@ -39,10 +39,10 @@ std::optional<ViewerReplay> LoadScenarioFile(const std::filesystem::path& file, 
 
 // A recording with the file's map, frame rate, frame count, players, goals and
 // "User" keyframes, whose motion is generated.
-Recording GeneratedRecordingFor(const replay_file::ReplayFacts& facts, std::uint64_t seed);
+Recording GeneratedRecordingFor(const replay::file::ReplayFacts& facts, std::uint64_t seed);
 
 // The recording the file's network stream tells; nothing, with the reason, when
 // the stream is missing, empty or cannot be decoded to its end.
-std::optional<Recording> DecodedRecordingFor(const replay_file::ReplayFile& file, std::string& reason);
+std::optional<Recording> DecodedRecordingFor(const replay::file::ReplayFile& file, std::string& reason);
 
 }  // namespace emu

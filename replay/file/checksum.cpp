@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::uint32_t ReplayChecksum(std::span<const std::uint8_t> bytes) {
     return reg ^ FinalXor;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

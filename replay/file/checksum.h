@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 // CRC-32, polynomial 0x04C11DB7 taken most significant bit first, register
 // starting at 0x10340DFE, result XORed with 0xFFFFFFFF.
 std::uint32_t ReplayChecksum(std::span<const std::uint8_t> bytes);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

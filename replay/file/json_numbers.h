@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace emu {
+namespace replay::file {
 
 inline double ShortestDecimal(float value) {
     char text[32];
@@ -13,4 +13,4 @@ inline double ShortestDecimal(float value) {
     return asDouble;
 }
 
-}  // namespace emu
+}  // namespace replay::file

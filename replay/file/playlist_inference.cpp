@@ -4,7 +4,7 @@
 
 #include "host/outside_text.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 std::int32_t InferPlaylistId(std::string_view mapName, std::optional<std::int32_t> teamSize) {
     constexpr std::int32_t Hoops = 27, Dropshot = 37, SnowDay = 30, Gridiron = 46, PrivateMatch = 6;
@@ -17,4 +17,4 @@ std::int32_t InferPlaylistId(std::string_view mapName, std::optional<std::int32_
     return PrivateMatch;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

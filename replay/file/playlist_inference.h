@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 // First match wins (map names compared without regard to case):
 //   map name contains "hoops"        -> 27 (Hoops)
@@ -19,4 +19,4 @@ namespace emu::replay_file {
 // cannot be told from the map and come out by team size.
 std::int32_t InferPlaylistId(std::string_view mapName, std::optional<std::int32_t> teamSize);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -13,7 +13,7 @@
 #include "replay/file/checksum.h"
 #include "replay/file/text_encoding.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -425,4 +425,4 @@ bool BeginsLikeAReplay(std::span<const std::uint8_t> bytes) {
     return std::equal(ClassPrefix.begin(), ClassPrefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(nameAt + 4));
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

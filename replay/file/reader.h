@@ -12,7 +12,7 @@
 
 #include "replay/file/replay_file.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 struct ReplayRead {
     // Set when the file's layout read to its end, even if a checksum did not match.
@@ -43,4 +43,4 @@ std::optional<std::vector<std::uint8_t>> ReadReplayFileBytes(const std::filesyst
 // begin like a replay is "not a replay file".
 ReplayRead ReadReplayFile(const std::filesystem::path& path);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

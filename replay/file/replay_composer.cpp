@@ -4,7 +4,7 @@
 
 #include "replay/file/writer.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -70,4 +70,4 @@ ReplayFile ComposeReplay(const ReplayFacts& facts) {
     return replay;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -4,7 +4,7 @@
 #include "replay/file/replay_facts.h"
 #include "replay/file/replay_file.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 // What a composed replay is: the versions of the newest files in the corpus, their channels, an offline match.
 constexpr std::uint32_t ComposedEngineVersion = 868;
@@ -19,4 +19,4 @@ inline constexpr const char* ComposedMatchType = "Offline";
 // gives `facts` back.
 ReplayFile ComposeReplay(const ReplayFacts& facts);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

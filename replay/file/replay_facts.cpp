@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<std::uint32_t> UserTickFrames(const std::vector<TickMark>& tickMarks
     return frames;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

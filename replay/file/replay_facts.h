@@ -9,7 +9,7 @@
 
 #include "replay/file/replay_file.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 struct ReplayPlayer {
     std::string name;
@@ -45,4 +45,4 @@ std::int32_t FramesPerSecondOf(const ReplayFacts& facts);
 // Frames of the "User" tick marks (keyframes placed in the game's replay editor), in order.
 std::vector<std::uint32_t> UserTickFrames(const std::vector<TickMark>& tickMarks);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -1,6 +1,6 @@
 #include "replay/file/replay_file.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 const Property* FindProperty(const PropertyList& list, std::string_view name) {
     for (const Property& property : list)
@@ -45,4 +45,4 @@ ByteValueForm ByteValueFormOf(std::string_view enumType) {
     return ByteValueForm::Text;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 // Header properties
 
@@ -156,4 +156,4 @@ constexpr bool StoresBoolAsU32(std::uint32_t engineVersion) { return engineVersi
 enum class ByteValueForm { Number, Nothing, Text };
 ByteValueForm ByteValueFormOf(std::string_view enumType);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

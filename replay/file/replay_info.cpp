@@ -11,7 +11,7 @@
 #include "replay/file/reader.h"
 #include "replay/file/replay_facts.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -60,4 +60,4 @@ int RunReplayInfo(const std::string& path, std::ostream& out, std::ostream& err)
     return 1;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 // Prints one JSON object on `out`: size, engineVersion, licenseeVersion, netVersion,
 // mapName, numFrames, recordFps, teamSize (null where the file has none), players
@@ -15,4 +15,4 @@ namespace emu::replay_file {
 // "headerReadable": false when the file exists.
 int RunReplayInfo(const std::string& path, std::ostream& out, std::ostream& err);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -1,6 +1,6 @@
 #include "replay/file/text_encoding.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -110,4 +110,4 @@ StoredText StoredTextOf(std::string_view utf8) {
     return stored;
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

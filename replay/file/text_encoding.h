@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace emu::replay_file {
+namespace replay::file {
 
 std::string Latin1ToUtf8(std::span<const std::uint8_t> latin1);
 
@@ -24,4 +24,4 @@ struct StoredText {
 };
 StoredText StoredTextOf(std::string_view utf8);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

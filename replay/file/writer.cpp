@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace emu::replay_file {
+namespace replay::file {
 
 namespace {
 
@@ -290,4 +290,4 @@ std::string SaveReplayBytes(std::span<const std::uint8_t> bytes, const std::file
     return {};
 }
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -9,7 +9,7 @@
 
 #include "replay/file/replay_file.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 
 // The file's bytes. Each property's value is written by its alternative, so `type`
 // must name it; strings go out as Latin-1 when every character fits, else UTF-16LE.
@@ -27,4 +27,4 @@ std::uint64_t SizeWordOf(const PropertyValue& value);
 // The same for bytes that already make a file, written unchanged.
 [[nodiscard]] std::string SaveReplayBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
 
-}  // namespace emu::replay_file
+}  // namespace replay::file

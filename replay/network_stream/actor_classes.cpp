@@ -6,7 +6,7 @@
 #include "replay/network_stream/bit_reader.h"
 #include "replay/network_stream/class_hierarchy.h"
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -215,4 +215,4 @@ const ObjectClass& ActorClasses::classOf(std::uint32_t objectId) {
     return cls;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -14,7 +14,7 @@
 #include "replay/network_stream/replay_frames.h"
 #include "replay/network_stream/stream_values.h"
 
-namespace emu {
+namespace replay::stream {
 
 enum class InitialData : std::uint8_t { None, Location, LocationAndRotation };
 
@@ -85,4 +85,4 @@ private:
     std::vector<std::unique_ptr<ObjectClass>> classOfObject_;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -327,4 +327,4 @@ Encoding EncodingOfAttribute(std::string_view attributeName) {
     return found->second;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

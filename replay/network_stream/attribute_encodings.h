@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace emu {
+namespace replay::stream {
 
 enum class Encoding : std::uint8_t {
     Unknown,
@@ -57,4 +57,4 @@ enum class Encoding : std::uint8_t {
 // Unknown for names without a known layout: an update of such an attribute cannot be skipped.
 Encoding EncodingOfAttribute(std::string_view attributeName);
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -106,4 +106,4 @@ void BallTouchInference::onFrame(float time, std::span<CarState> cars, std::span
         if (car.player >= 0) car.ballTouches = players[static_cast<std::size_t>(car.player)].ballTouches;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

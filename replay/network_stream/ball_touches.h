@@ -19,7 +19,7 @@
 
 #include "replay/network_stream/replay_frames.h"
 
-namespace emu {
+namespace replay::stream {
 
 struct BallTouchSample {
     std::int32_t actor = -1;
@@ -71,4 +71,4 @@ private:
     std::vector<Credit> recent_;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

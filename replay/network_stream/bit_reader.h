@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace emu {
+namespace replay::stream {
 
 // Thrown by the stream readers; the decoder turns it into its error value with the frame number.
 struct StreamError : std::runtime_error {
@@ -111,4 +111,4 @@ private:
     std::uint64_t pos_ = 0;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

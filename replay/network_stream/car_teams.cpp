@@ -1,6 +1,6 @@
 #include "replay/network_stream/car_teams.h"
 
-namespace emu {
+namespace replay::stream {
 
 void CarTeamSurvey::onCars(std::span<const CarState> cars) {
     for (const CarState& car : cars) {
@@ -36,4 +36,4 @@ std::vector<std::int32_t> CarTeamOfActor(const DecodedReplay& decoded) {
     return survey.teams(decoded.actors.size(), decoded.players);
 }
 
-}  // namespace emu
+}  // namespace replay::stream

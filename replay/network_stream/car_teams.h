@@ -7,7 +7,7 @@
 
 #include "replay/network_stream/replay_frames.h"
 
-namespace emu {
+namespace replay::stream {
 
 // Gathers, frame by frame, what a car's team is taken from, so a reader that does not keep the
 // frames can tell it at the end.
@@ -29,4 +29,4 @@ private:
 
 std::vector<std::int32_t> CarTeamOfActor(const DecodedReplay& decoded);
 
-}  // namespace emu
+}  // namespace replay::stream

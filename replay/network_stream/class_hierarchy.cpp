@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -345,4 +345,4 @@ std::optional<std::string_view> KnownClassOfObject(std::string_view normalisedNa
 
 std::optional<std::string_view> ParentClass(std::string_view className) { return Find(ParentClasses, className); }
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace emu {
+namespace replay::stream {
 
 // A map-placed object's name reduced to the form the class table knows, e.g.
 // "Stadium_P.TheWorld:PersistentLevel.VehiclePickup_Boost_TA_30" -> "TheWorld:PersistentLevel.VehiclePickup_Boost_TA".
@@ -18,4 +18,4 @@ std::optional<std::string_view> KnownClassOfObject(std::string_view normalisedNa
 
 std::optional<std::string_view> ParentClass(std::string_view className);
 
-}  // namespace emu
+}  // namespace replay::stream

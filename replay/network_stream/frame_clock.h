@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace emu {
+namespace replay::stream {
 
 // Frames that span longer than this, played, are a damaged file's: no match lasts two hours.
 inline constexpr double LongestPlayedSeconds = 2 * 3600;
@@ -26,4 +26,4 @@ private:
     float last_ = 0;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -7,7 +7,7 @@
 
 #include "host/value_types.h"
 
-namespace emu {
+namespace replay::stream {
 
 inline float Lerp(float a, float b, float alpha) { return a + (b - a) * alpha; }
 
@@ -29,4 +29,4 @@ inline Rotator Lerp(const Rotator& a, const Rotator& b, float alpha) {
     return {LerpAngle(a.Pitch, b.Pitch, alpha), LerpAngle(a.Yaw, b.Yaw, alpha), LerpAngle(a.Roll, b.Roll, alpha)};
 }
 
-}  // namespace emu
+}  // namespace replay::stream

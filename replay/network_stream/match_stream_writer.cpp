@@ -4,7 +4,7 @@
 
 #include "replay/file/text_encoding.h"
 
-namespace emu {
+namespace replay::stream {
 
 namespace stream_tables {
 
@@ -158,7 +158,7 @@ void MatchStreamWriter::link(std::uint32_t bound, std::uint32_t streamId, std::i
 
 void MatchStreamWriter::text(std::uint32_t bound, std::uint32_t streamId, std::string_view utf8) {
     attribute(bound, streamId);
-    const replay_file::StoredText stored = replay_file::StoredTextOf(utf8);
+    const file::StoredText stored = file::StoredTextOf(utf8);
     if (stored.isLatin1) stream_.latin1Text(stored.latin1);
     else stream_.utf16Text(stored.utf16);
 }
@@ -199,4 +199,4 @@ NetworkStreamInput MatchStreamWriter::input() const {
     return in;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -13,7 +13,7 @@
 #include "replay/network_stream/stream_values.h"
 #include "replay/network_stream/stream_writer.h"
 
-namespace emu {
+namespace replay::stream {
 
 namespace stream_tables {
 
@@ -155,4 +155,4 @@ private:
     float lastTime_ = 0;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

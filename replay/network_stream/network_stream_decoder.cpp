@@ -11,7 +11,7 @@
 #include "replay/network_stream/bit_reader.h"
 #include "replay/network_stream/stream_values.h"
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -461,4 +461,4 @@ DecodedReplay DecodeNetworkStream(const NetworkStreamInput& input) {
     return out;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -10,7 +10,7 @@
 #include "replay/network_stream/network_stream_input.h"
 #include "replay/network_stream/replay_frames.h"
 
-namespace emu {
+namespace replay::stream {
 
 // Takes the match frame by frame as the stream is decoded, so that a reader need not hold it whole.
 class FrameSink {
@@ -52,4 +52,4 @@ StreamCast DecodeNetworkStream(const NetworkStreamInput& input, FrameSink& sink,
 // The whole match kept in memory.
 DecodedReplay DecodeNetworkStream(const NetworkStreamInput& input);
 
-}  // namespace emu
+}  // namespace replay::stream

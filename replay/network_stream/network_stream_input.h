@@ -9,12 +9,12 @@
 
 #include "replay/file/replay_file.h"
 
-namespace emu {
+namespace replay::stream {
 
 // The replay file's own class index and net cache entries.
-using ClassIndexEntry = replay_file::ClassIndex;
-using NetCacheAttribute = replay_file::NetCacheAttribute;
-using NetCacheEntry = replay_file::NetCacheEntry;
+using ClassIndexEntry = file::ClassIndex;
+using NetCacheAttribute = file::NetCacheAttribute;
+using NetCacheEntry = file::NetCacheEntry;
 
 struct NetworkStreamInput {
     // Header versions; netVersion is 0 when the header has none.
@@ -36,4 +36,4 @@ struct NetworkStreamInput {
     std::vector<NetCacheEntry> netCache;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

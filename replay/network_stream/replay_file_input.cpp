@@ -1,8 +1,8 @@
 #include "replay/network_stream/replay_file_input.h"
 
-namespace emu {
+namespace replay::stream {
 
-NetworkStreamInput FromReplayFile(const replay_file::ReplayFile& replay) {
+NetworkStreamInput FromReplayFile(const file::ReplayFile& replay) {
     NetworkStreamInput input;
     input.engineVersion = replay.engineVersion;
     input.licenseeVersion = replay.licenseeVersion;
@@ -19,4 +19,4 @@ NetworkStreamInput FromReplayFile(const replay_file::ReplayFile& replay) {
     return input;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

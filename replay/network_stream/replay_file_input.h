@@ -4,9 +4,9 @@
 #include "replay/network_stream/network_stream_input.h"
 #include "replay/file/replay_file.h"
 
-namespace emu {
+namespace replay::stream {
 
 // The result's stream points into `replay`, which must outlive it.
-NetworkStreamInput FromReplayFile(const replay_file::ReplayFile& replay);
+NetworkStreamInput FromReplayFile(const file::ReplayFile& replay);
 
-}  // namespace emu
+}  // namespace replay::stream

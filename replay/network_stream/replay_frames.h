@@ -10,7 +10,7 @@
 
 #include "host/value_types.h"
 
-namespace emu {
+namespace replay::stream {
 
 // A boost byte is the tank's fill in 255ths.
 inline float BoostFractionOf(std::uint8_t boost) { return static_cast<float>(boost) / 255.0f; }
@@ -92,4 +92,4 @@ struct DecodedReplay {
     }
 };
 
-}  // namespace emu
+}  // namespace replay::stream

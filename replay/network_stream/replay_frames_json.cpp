@@ -8,7 +8,7 @@
 #include "replay/file/json_numbers.h"
 #include "replay/file/reader.h"
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -16,7 +16,8 @@ using Json = nlohmann::ordered_json;
 
 
 Json VectorJson(const Vector& v) {
-    return Json{{"x", ShortestDecimal(v.X)}, {"y", ShortestDecimal(v.Y)}, {"z", ShortestDecimal(v.Z)}};
+    return Json{
+        {"x", file::ShortestDecimal(v.X)}, {"y", file::ShortestDecimal(v.Y)}, {"z", file::ShortestDecimal(v.Z)}};
 }
 
 Json RotatorJson(const Rotator& r) { return Json{{"pitch", r.Pitch}, {"yaw", r.Yaw}, {"roll", r.Roll}}; }
@@ -59,7 +60,7 @@ Json FrameJson(const DecodedReplay& replay, std::size_t frameIndex) {
     for (const BallState& ball : replay.ballsOf(frame)) balls.push_back(BallJson(ball));
     Json json;
     json["frame"] = frameIndex;
-    json["time"] = ShortestDecimal(frame.time);
+    json["time"] = file::ShortestDecimal(frame.time);
     json["cars"] = std::move(cars);
     json["balls"] = std::move(balls);
     json["team0Score"] = frame.team0Score;
@@ -70,7 +71,7 @@ Json FrameJson(const DecodedReplay& replay, std::size_t frameIndex) {
 }
 
 int RunReplayFrames(const std::string& path, int from, int to, std::ostream& out, std::ostream& err) {
-    const replay_file::ReplayRead read = replay_file::ReadReplayFile(path);
+    const file::ReplayRead read = file::ReadReplayFile(path);
     if (!read.replay) {
         err << read.error << '\n';
         return 2;
@@ -88,4 +89,4 @@ int RunReplayFrames(const std::string& path, int from, int to, std::ostream& out
     return 1;
 }
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -9,7 +9,7 @@
 
 #include "replay/network_stream/replay_frames.h"
 
-namespace emu {
+namespace replay::stream {
 
 // frame, time, cars (id, name, team, location, rotation, velocity, angularVelocity, sleeping, steer,
 // throttle, handbrake, boost, ballTouches), balls (id, location, rotation, velocity, angularVelocity),
@@ -24,4 +24,4 @@ nlohmann::ordered_json FrameJson(const DecodedReplay& replay, std::size_t frameI
 // nothing on `out`.
 int RunReplayFrames(const std::string& path, int from, int to, std::ostream& out, std::ostream& err);
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -9,7 +9,7 @@
 #include "replay/file/replay_composer.h"
 #include "replay/file/writer.h"
 
-namespace emu {
+namespace replay::stream {
 
 namespace {
 
@@ -65,11 +65,11 @@ void CompressedQuaternionOf(const Rotator& rotation, std::uint32_t out[4]) {
 }
 
 StreamVersions EncodedStreamVersions() {
-    return StreamVersions{.engine = replay_file::ComposedEngineVersion,
-                          .licensee = replay_file::ComposedLicenseeVersion,
-                          .net = replay_file::ComposedNetVersion,
-                          .matchType = replay_file::ComposedMatchType,
-                          .maxChannels = replay_file::ComposedMaxChannels};
+    return StreamVersions{.engine = file::ComposedEngineVersion,
+                          .licensee = file::ComposedLicenseeVersion,
+                          .net = file::ComposedNetVersion,
+                          .matchType = file::ComposedMatchType,
+                          .maxChannels = file::ComposedMaxChannels};
 }
 
 MatchStreamEncoder::MatchStreamEncoder(std::vector<StreamDriver> drivers, StreamVersions versions)
@@ -218,18 +218,18 @@ void MatchStreamEncoder::sendMatch(const StreamFrame& frame) {
 
 namespace {
 
-void SetIntProperty(replay_file::PropertyList& properties, const std::string& name, std::int32_t value) {
+void SetIntProperty(file::PropertyList& properties, const std::string& name, std::int32_t value) {
     const auto found = std::find_if(properties.begin(), properties.end(),
-                                    [&](const replay_file::Property& property) { return property.name == name; });
-    replay_file::Property property{.name = name, .type = "IntProperty", .size = 0, .value = value};
-    property.size = replay_file::SizeWordOf(property.value);
+                                    [&](const file::Property& property) { return property.name == name; });
+    file::Property property{.name = name, .type = "IntProperty", .size = 0, .value = value};
+    property.size = file::SizeWordOf(property.value);
     if (found == properties.end()) properties.push_back(std::move(property));
     else *found = std::move(property);
 }
 
 }  // namespace
 
-void MatchStreamEncoder::writeInto(replay_file::ReplayFile& file) const {
+void MatchStreamEncoder::writeInto(file::ReplayFile& file) const {
     const NetworkStreamInput input = writer_.input();
     file.engineVersion = input.engineVersion;
     file.licenseeVersion = input.licenseeVersion;
@@ -243,11 +243,11 @@ void MatchStreamEncoder::writeInto(replay_file::ReplayFile& file) const {
     for (const ClassIndexEntry& entry : input.classIndices) file.classIndices.push_back({entry.className, entry.objectIndex});
     file.netCache.clear();
     for (const NetCacheEntry& entry : input.netCache) {
-        replay_file::NetCacheEntry cached{entry.objectIndex, entry.parentId, entry.cacheId, {}};
+        file::NetCacheEntry cached{entry.objectIndex, entry.parentId, entry.cacheId, {}};
         for (const NetCacheAttribute& attribute : entry.attributes)
             cached.attributes.push_back({attribute.objectIndex, attribute.streamId});
         file.netCache.push_back(std::move(cached));
     }
 }
 
-}  // namespace emu
+}  // namespace replay::stream

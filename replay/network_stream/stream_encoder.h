@@ -13,7 +13,7 @@
 #include "replay/file/replay_file.h"
 #include "replay/network_stream/match_stream_writer.h"
 
-namespace emu {
+namespace replay::stream {
 
 struct StreamDriver {
     std::string name;       // UTF-8
@@ -67,7 +67,7 @@ public:
 
     // The stream, its tables and versions into the file's body and header; NumFrames and
     // MaxChannels are set to agree with the stream.
-    void writeInto(replay_file::ReplayFile& file) const;
+    void writeInto(file::ReplayFile& file) const;
 
 private:
     SentRigidBody sentBody(const StreamBody& body) const;
@@ -97,4 +97,4 @@ private:
     std::int32_t roundCountdown_ = 0;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -9,7 +9,7 @@
 
 #include "replay/file/text_encoding.h"
 
-namespace emu {
+namespace replay::stream {
 
 // Version switches
 
@@ -85,7 +85,7 @@ std::string ReadText(BitReader& reader) {
     // A positive length counts Latin-1 bytes, a negative one UTF-16LE code units.
     std::vector<std::uint8_t> raw(TextBytes(reader, length));
     for (std::uint8_t& byte : raw) byte = reader.u8();
-    std::string text = length > 0 ? replay_file::Latin1ToUtf8(raw) : replay_file::Utf16LeToUtf8(raw);
+    std::string text = length > 0 ? file::Latin1ToUtf8(raw) : file::Utf16LeToUtf8(raw);
     if (!text.empty() && text.back() == '\0') text.pop_back();
     return text;
 }
@@ -380,4 +380,4 @@ void QuaternionToRotator(const float quaternion[4], std::int32_t rotator[3]) {
     rotator[2] = RotatorUnits(roll);
 }
 
-}  // namespace emu
+}  // namespace replay::stream

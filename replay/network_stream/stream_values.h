@@ -13,7 +13,7 @@
 #include "replay/network_stream/bit_reader.h"
 #include "replay/network_stream/network_stream_input.h"
 
-namespace emu {
+namespace replay::stream {
 
 // Layout switches of one file's version, computed once.
 struct StreamVersion {
@@ -185,4 +185,4 @@ void SkipValue(BitReader& reader, Encoding encoding, const ValueContext& context
 // Quaternion (x, y, z, w) as the game's rotator: pitch, yaw, roll in 1/65536 turn.
 void QuaternionToRotator(const float quaternion[4], std::int32_t rotator[3]);
 
-}  // namespace emu
+}  // namespace replay::stream

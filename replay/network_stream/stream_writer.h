@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace emu {
+namespace replay::stream {
 
 class StreamWriter {
 public:
@@ -79,4 +79,4 @@ private:
     std::uint64_t count_ = 0;
 };
 
-}  // namespace emu
+}  // namespace replay::stream

@@ -7,7 +7,7 @@
 
 #include "replay/network_stream/interpolation.h"
 
-namespace emu {
+namespace replay::viewing {
 
 // 0 at the frame's time `from`, 1 at the next frame's `to`; 0 when the two were recorded at one time.
 inline float FractionBetweenFrames(double time, double from, double to) {
@@ -26,10 +26,10 @@ void ShowBodyBetween(Shown& shown, const Recorded& at, const Recorded* next, flo
         shown.angularVelocity = at.angularVelocity;
         return;
     }
-    shown.location = Lerp(at.location, next->location, alpha);
-    shown.velocity = Lerp(at.velocity, next->velocity, alpha);
-    shown.rotation = Lerp(at.rotation, next->rotation, alpha);
-    shown.angularVelocity = Lerp(at.angularVelocity, next->angularVelocity, alpha);
+    shown.location = stream::Lerp(at.location, next->location, alpha);
+    shown.velocity = stream::Lerp(at.velocity, next->velocity, alpha);
+    shown.rotation = stream::Lerp(at.rotation, next->rotation, alpha);
+    shown.angularVelocity = stream::Lerp(at.angularVelocity, next->angularVelocity, alpha);
 }
 
-}  // namespace emu
+}  // namespace replay::viewing

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace emu {
+namespace replay::viewing {
 
 inline constexpr int PhysicsStepsPerSecond = 120;
 inline constexpr int FramesPerSecond = 60;
@@ -40,4 +40,4 @@ inline double ReplayLengthSeconds(double lastFrameTime, std::int32_t frameCount,
     return headerFps > 0 ? static_cast<double>(std::max(frameCount, 1)) / headerFps : 0.0;
 }
 
-}  // namespace emu
+}  // namespace replay::viewing

@@ -48,7 +48,7 @@ TEST(CaptureAllocationTest, ACapturedStepAllocatesNothingBeyondTheSeriesGrowing)
     constexpr int Steps = 1000;
     allocations = 0;
     for (int i = 0; i < Steps; ++i) {
-        host->game()->step(emu::PhysicsStepSeconds);
+        host->game()->step(replay::viewing::PhysicsStepSeconds);
         counting = true;
         plugin.SaveFrame("step");
         counting = false;

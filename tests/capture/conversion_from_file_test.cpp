@@ -160,15 +160,15 @@ TEST_F(FileConversionTest, AFileThatCannotBeConvertedFallsBackToTheViewerWithOne
     const auto real = ReplayCorpus() / "a184.replay";
     if (!std::filesystem::exists(real)) GTEST_SKIP() << "a184.replay is not in the corpus";
     auto rewritten = [real](const std::filesystem::path& to, auto change) {
-        auto read = emu::replay_file::ReadReplayFile(real);
+        auto read = replay::file::ReadReplayFile(real);
         change(*read.replay);
-        EXPECT_EQ(emu::replay_file::SaveReplayFile(*read.replay, to), "");
+        EXPECT_EQ(replay::file::SaveReplayFile(*read.replay, to), "");
         return to;
     };
     const std::vector<FallbackCase> cases = {
         {"a damaged stream",
          [&](ReplayPlan& plan, const std::filesystem::path& folder) {
-             plan.exportedFile = rewritten(folder / "damaged.replay", [](emu::replay_file::ReplayFile& file) {
+             plan.exportedFile = rewritten(folder / "damaged.replay", [](replay::file::ReplayFile& file) {
                  file.networkStream.resize(file.networkStream.size() / 2);
              });
          }},
@@ -350,9 +350,10 @@ int MismatchedSteps(const Capture& viewer, const Capture& file, const std::vecto
 }
 
 bool StreamDecodes(const std::filesystem::path& file) {
-    const auto read = emu::replay_file::ReadReplayFile(file);
+    const auto read = replay::file::ReadReplayFile(file);
     if (!read.ok()) return false;
-    const emu::DecodedReplay decoded = emu::DecodeNetworkStream(emu::FromReplayFile(*read.replay));
+    const replay::stream::DecodedReplay decoded =
+        replay::stream::DecodeNetworkStream(replay::stream::FromReplayFile(*read.replay));
     return decoded.ok() && !decoded.frames.empty();
 }
 

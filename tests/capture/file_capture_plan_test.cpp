@@ -175,7 +175,7 @@ TEST(KeyframeStepTest, EachStepIsMarkedFastForwardedOrCapturedAndTheLastCaptured
 }
 
 TEST(FileCapturePlanTest, AReplayOfImpossibleLengthIsRefusedBeforeAnyStep) {
-    const double step = emu::ReplaySecondsPerStep(3);
+    const double step = replay::viewing::ReplaySecondsPerStep(3);
     EXPECT_FALSE(StepsBeyondLimit(3600, step).has_value());
     EXPECT_TRUE(StepsBeyondLimit(3 * 3600, step).has_value());
     EXPECT_TRUE(StepsBeyondLimit(std::numeric_limits<double>::infinity(), step).has_value());

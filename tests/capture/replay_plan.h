@@ -110,14 +110,14 @@ inline emu::ReplayViewer::Exporter ExportOf(const ReplayPlan& plan) {
             error = failed.message();
             return !failed;
         };
-    emu::replay_file::ReplayFacts facts;
+    replay::file::ReplayFacts facts;
     facts.mapName = plan.map;
     facts.numFrames = plan.frames;
     facts.recordFps = static_cast<float>(plan.fps);
     for (const PlannedCar& car : plan.cars) facts.players.push_back({car.name, car.team});
     for (std::uint32_t frame : plan.keyframes) facts.tickMarks.push_back({"User", frame});
     return [facts](const std::filesystem::path& file, std::string& error) {
-        error = emu::replay_file::SaveReplayFile(emu::replay_file::ComposeReplay(facts), file);
+        error = replay::file::SaveReplayFile(replay::file::ComposeReplay(facts), file);
         return error.empty();
     };
 }

@@ -149,7 +149,7 @@ TEST_P(ReplayTimeTest, ACaptureHoldsAStepPerReplayTimeAndTakesTheRealTimeItsSpee
     };
     for (const Case c : {Case{3, 1.0 / 120}, Case{1, 1.0 / 120}, Case{20, 1.0 / 24}}) {
         SCOPED_TRACE("takeOver_resolution " + std::to_string(c.resolution));
-        EXPECT_DOUBLE_EQ(emu::ReplaySecondsPerStep(c.resolution), c.replaySecondsPerStep);
+        EXPECT_DOUBLE_EQ(replay::viewing::ReplaySecondsPerStep(c.resolution), c.replaySecondsPerStep);
         host.restart();
         ASSERT_TRUE(host.loadSeatswap());
         OpenReplay();
@@ -184,8 +184,8 @@ TEST_P(ReplayTimeTest, PlaybackRunsAtTheReplaysOwnSpeedAndTheHudClockWithIt) {
     EXPECT_NEAR(HudSeconds() - hudBefore, 10, 1);
     EXPECT_NEAR(HudSeconds(), AppliedReplayTime(), 1);
     EXPECT_GT(AppliedReplayFrame(), frameBefore);
-    const double length = emu::ReplayLengthSeconds(frameTimes.back() - frameTimes.front(),
-                                                   static_cast<std::int32_t>(frameTimes.size()), fps);
+    const double length = replay::viewing::ReplayLengthSeconds(frameTimes.back() - frameTimes.front(),
+                                                               static_cast<std::int32_t>(frameTimes.size()), fps);
     EXPECT_EQ(HudTimes().second, static_cast<int>(length)) << "the replay's own length";
     for (int c = 0; c < plugin().carCount; ++c) {
         if (c == plugin().spectatedCar) continue;

@@ -12,8 +12,8 @@ namespace {
 // The match actor's channel.
 constexpr std::uint32_t MatchChannel = 7;
 
-using emu::test::MatchArchetype;
-using emu::test::SyntheticMatch;
+using replay::stream::test::MatchArchetype;
+using replay::stream::test::SyntheticMatch;
 
 // Network stream: frame times are the file's floats. A countdown counted from
 // its start at a time no int holds is over, not undefined.
@@ -23,12 +23,12 @@ TEST(NetworkStreamFindings, ACountdownAtAFrameTimeBeyondAnyIntIsOver) {
         match.beginFrame(10.0f);
         match.create(MatchChannel, MatchArchetype);
         match.beginUpdate(MatchChannel);
-        match.intValue(emu::test::match::Bound, emu::test::match::StateTime, 3);
+        match.intValue(replay::stream::test::match::Bound, replay::stream::test::match::StateTime, 3);
         match.endUpdate();
         match.endFrame();
         match.beginFrame(late);
         match.endFrame();
-        const emu::DecodedReplay replay = emu::DecodeNetworkStream(match.input());
+        const replay::stream::DecodedReplay replay = replay::stream::DecodeNetworkStream(match.input());
         ASSERT_EQ(replay.frames.size(), 2u) << late << ": " << replay.error;
         EXPECT_EQ(replay.frames[0].roundCountdown, 3);
         EXPECT_EQ(replay.frames[1].roundCountdown, 0) << late;

@@ -144,7 +144,7 @@ TEST_P(FramePacerTest, AFrameRunsTheStepsItsGameTimeNeedsUpToTheCap) {
     }
     EXPECT_EQ(steps, c.stepsOfFrames);
     EXPECT_DOUBLE_EQ(plan.stepSeconds, c.stepSeconds);
-    EXPECT_DOUBLE_EQ(GameSecondsPerStep(c.speed, c.maxSteps), c.stepSeconds);
+    EXPECT_DOUBLE_EQ(replay::viewing::GameSecondsPerStep(c.speed, c.maxSteps), c.stepSeconds);
     EXPECT_EQ(pacer.frames(), static_cast<std::int64_t>(c.stepsOfFrames.size()));
 }
 
@@ -162,12 +162,12 @@ TEST(FramePacerTest, ASecondOfFramesHoldsSpeedTimesASecondOfGameTime) {
         SCOPED_TRACE("speed " + std::to_string(speed));
         FramePacer pacer(8);
         GameClock clock;
-        for (int frame = 0; frame < FramesPerSecond; ++frame) {
+        for (int frame = 0; frame < replay::viewing::FramesPerSecond; ++frame) {
             const FramePlan plan = pacer.next(speed);
             for (int i = 0; i < plan.steps; ++i) clock.advanceStep(plan.stepSeconds);
         }
         // A fraction of a step may wait for the next frame.
-        EXPECT_NEAR(clock.seconds(), speed, PhysicsStepSeconds);
+        EXPECT_NEAR(clock.seconds(), speed, replay::viewing::PhysicsStepSeconds);
         EXPECT_DOUBLE_EQ(pacer.realSeconds(), 1.0);
     }
 }

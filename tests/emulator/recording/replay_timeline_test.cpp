@@ -36,7 +36,7 @@ std::shared_ptr<Recording> straightDrive(int seconds, int fps = 30) {
     return rec;
 }
 
-void stepTimes(ReplayTimeline& timeline, int steps, double stepSeconds = PhysicsStepSeconds) {
+void stepTimes(ReplayTimeline& timeline, int steps, double stepSeconds = replay::viewing::PhysicsStepSeconds) {
     for (int i = 0; i < steps; ++i) timeline.step(stepSeconds);
 }
 
@@ -172,7 +172,7 @@ TEST(ReplayTimeline, NoBallWhileTheFrameHasNone) {
 
 TEST(ReplayTimeline, AnEmptyRecordingShowsNothingAndIsAtItsEnd) {
     ReplayTimeline timeline(std::make_shared<Recording>());
-    timeline.step(PhysicsStepSeconds);
+    timeline.step(replay::viewing::PhysicsStepSeconds);
     timeline.skipToFrame(10);
     EXPECT_TRUE(timeline.atEnd());
     EXPECT_EQ(timeline.currentFrame(), 0);

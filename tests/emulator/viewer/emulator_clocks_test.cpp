@@ -72,7 +72,7 @@ TEST_F(EmulatorClocksTest, TimeoutsCountGameTime) {
         emulator.clock().setTimeout(99, 2.0, [&] { firedAfter = emulator.realSeconds() - realBefore; });
         for (int i = 0; i < 1000 && firedAfter < 0; ++i) emulator.frames(1);
         // It runs in the frame it falls due in; real time counts that frame from its start.
-        EXPECT_NEAR(firedAfter, static_cast<double>(c.framesFor2Seconds) / FramesPerSecond, 1e-9);
+        EXPECT_NEAR(firedAfter, static_cast<double>(c.framesFor2Seconds) / replay::viewing::FramesPerSecond, 1e-9);
     }
 }
 

@@ -71,11 +71,11 @@ TEST_F(ViewerFilesTest, ARealReplayMovesAsItsStreamRecorded) {
 
 TEST_F(ViewerFilesTest, AStreamThatCannotBeDecodedPlaysWithGeneratedMotionAndSaysSo) {
     SKIP_WITHOUT_CORPUS_FILE("a184.replay");
-    auto read = replay_file::ReadReplayFile(seatswap::test::ReplayCorpus() / "a184.replay");
+    auto read = replay::file::ReadReplayFile(seatswap::test::ReplayCorpus() / "a184.replay");
     ASSERT_TRUE(read.ok());
     read.replay->networkStream.resize(read.replay->networkStream.size() / 2);
     const auto damaged = garage.path() / "half-stream.replay";
-    ASSERT_EQ(replay_file::SaveReplayFile(*read.replay, damaged), "");
+    ASSERT_EQ(replay::file::SaveReplayFile(*read.replay, damaged), "");
     ASSERT_TRUE(emulator.openReplayFile(damaged));
     ASSERT_EQ(emulator.log().size(), 1u);
     EXPECT_THAT(emulator.log()[0], HasSubstr("half-stream.replay plays with generated motion"));
@@ -110,12 +110,12 @@ TEST_F(ViewerFilesTest, AGeneratedReplayExportsAsAFileTheReaderReadsBack) {
     emulator.openDefaultReplay(7);
     const auto exported = garage.path() / "new" / "folder" / "current.replay";
     replay().GetReplay().ExportReplay(exported);
-    const auto read = replay_file::ReadReplayFile(exported);
+    const auto read = replay::file::ReadReplayFile(exported);
     ASSERT_TRUE(read.ok()) << read.error;
-    const auto facts = replay_file::FactsOf(*read.replay);
+    const auto facts = replay::file::FactsOf(*read.replay);
     EXPECT_EQ(facts.mapName, "Stadium_P");
     EXPECT_EQ(facts.numFrames, replay().GetReplay().GetNumFrames());
-    EXPECT_EQ(replay_file::UserTickFrames(facts.tickMarks), emulator.viewer()->timeline().recording().userKeyframes);
+    EXPECT_EQ(replay::file::UserTickFrames(facts.tickMarks), emulator.viewer()->timeline().recording().userKeyframes);
     EXPECT_EQ(facts.players.size(), 4u);
 }
 

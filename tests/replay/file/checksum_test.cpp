@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 std::vector<std::uint8_t> Counting(std::size_t length) {
@@ -32,4 +32,4 @@ TEST(ReplayChecksum, MatchesTheBitByBitReference) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 TEST(PlaylistInference, FollowsTheMapThenTheTeamSize) {
@@ -23,4 +23,4 @@ TEST(PlaylistInference, FollowsTheMapThenTheTeamSize) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

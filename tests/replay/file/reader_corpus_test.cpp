@@ -16,7 +16,7 @@
 #include "tests/support/corpus.h"
 #include "tests/support/file_bytes.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -243,4 +243,4 @@ TEST(ReaderOnCorpus, EveryGoodFileWritesBackByteForByte) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

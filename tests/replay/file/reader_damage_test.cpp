@@ -30,7 +30,7 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 #pragma GCC diagnostic pop
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 using test::BodyAfterStream;
@@ -185,4 +185,4 @@ TEST(ReaderDamage, MissingOrUnreadablePathsNameThePath) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -6,7 +6,7 @@
 
 #include "replay/file/checksum.h"
 
-namespace emu::replay_file::test {
+namespace replay::file::test {
 
 RawBytes& RawBytes::U8(std::uint8_t value) {
     bytes.push_back(value);
@@ -62,4 +62,4 @@ std::vector<std::uint8_t> Container(const RawBytes& header, const RawBytes& body
     return file.bytes;
 }
 
-}  // namespace emu::replay_file::test
+}  // namespace replay::file::test

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace emu::replay_file::test {
+namespace replay::file::test {
 
 struct RawBytes {
     std::vector<std::uint8_t> bytes;
@@ -40,4 +40,4 @@ RawBytes SmallBody();
 // The header and body framed with their sizes and right checksums.
 std::vector<std::uint8_t> Container(const RawBytes& header, const RawBytes& body);
 
-}  // namespace emu::replay_file::test
+}  // namespace replay::file::test

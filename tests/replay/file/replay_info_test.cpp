@@ -11,7 +11,7 @@
 
 #include "tests/support/corpus.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 using Json = nlohmann::json;
@@ -81,4 +81,4 @@ TEST(ReplayInfo, AMissingFileIsOneErrorLine) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 TEST(TextEncoding, Latin1BecomesUtf8) {
@@ -51,4 +51,4 @@ TEST(TextEncoding, Utf8CodePointsReplaceMalformedSequences) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -15,7 +15,7 @@
 #include "replay/file/replay_composer.h"
 #include "tests/replay/file/replay_bytes.h"
 
-namespace emu::replay_file {
+namespace replay::file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,4 +172,4 @@ TEST_F(SavingReplays, APathThatCannotBeWrittenGivesOneErrorAndNoFile) {
 }
 
 }  // namespace
-}  // namespace emu::replay_file
+}  // namespace replay::file

@@ -9,38 +9,38 @@
 
 namespace {
 
-using emu::ActorClasses;
-using emu::ActorKind;
-using emu::AttributeRole;
-using emu::InitialData;
-using emu::StreamError;
-using namespace emu::test;
+using replay::stream::ActorClasses;
+using replay::stream::ActorKind;
+using replay::stream::AttributeRole;
+using replay::stream::InitialData;
+using replay::stream::StreamError;
+using namespace replay::stream::test;
 
 TEST(ClassHierarchy, PlacedObjectsShareTheirClassEntry) {
-    EXPECT_EQ(emu::NormaliseObjectName("Stadium_P.TheWorld:PersistentLevel.VehiclePickup_Boost_TA_30"),
+    EXPECT_EQ(replay::stream::NormaliseObjectName("Stadium_P.TheWorld:PersistentLevel.VehiclePickup_Boost_TA_30"),
               "TheWorld:PersistentLevel.VehiclePickup_Boost_TA");
-    EXPECT_EQ(emu::NormaliseObjectName("Park_P.TheWorld:PersistentLevel.CrowdActor_TA_2"),
+    EXPECT_EQ(replay::stream::NormaliseObjectName("Park_P.TheWorld:PersistentLevel.CrowdActor_TA_2"),
               "TheWorld:PersistentLevel.CrowdActor_TA");
-    EXPECT_EQ(emu::NormaliseObjectName("Stadium_P.TheWorld:PersistentLevel.GoalVolume_TA_4"),
+    EXPECT_EQ(replay::stream::NormaliseObjectName("Stadium_P.TheWorld:PersistentLevel.GoalVolume_TA_4"),
               "Stadium_P.TheWorld:PersistentLevel.GoalVolume_TA_4");
-    EXPECT_EQ(emu::NormaliseObjectName("Archetypes.Car.Car_Default"), "Archetypes.Car.Car_Default");
-    EXPECT_EQ(emu::KnownClassOfObject("Archetypes.Ball.Ball_Default"), "TAGame.Ball_TA");
-    EXPECT_EQ(emu::ParentClass("TAGame.CarComponent_Boost_TA"), "TAGame.CarComponent_AirActivate_TA");
-    EXPECT_EQ(emu::ParentClass("Engine.Actor"), "Core.Object");
-    EXPECT_EQ(emu::ParentClass("Core.Object"), std::nullopt);
+    EXPECT_EQ(replay::stream::NormaliseObjectName("Archetypes.Car.Car_Default"), "Archetypes.Car.Car_Default");
+    EXPECT_EQ(replay::stream::KnownClassOfObject("Archetypes.Ball.Ball_Default"), "TAGame.Ball_TA");
+    EXPECT_EQ(replay::stream::ParentClass("TAGame.CarComponent_Boost_TA"), "TAGame.CarComponent_AirActivate_TA");
+    EXPECT_EQ(replay::stream::ParentClass("Engine.Actor"), "Core.Object");
+    EXPECT_EQ(replay::stream::ParentClass("Core.Object"), std::nullopt);
 }
 
 // Tables built over the synthetic match's body, plus objects added per case.
 struct Classes {
-    emu::NetworkStreamInput input;
-    emu::StreamVersion version;
+    replay::stream::NetworkStreamInput input;
+    replay::stream::StreamVersion version;
     std::unique_ptr<ActorClasses> classes;
 
     explicit Classes(std::vector<std::string> extraObjects = {}) {
         SyntheticMatch match;
         input = match.input();
         for (std::string& object : extraObjects) input.objects.push_back(std::move(object));
-        version = emu::VersionSwitches(input);
+        version = replay::stream::VersionSwitches(input);
         classes = std::make_unique<ActorClasses>(input, version);
     }
     std::uint32_t last() const { return static_cast<std::uint32_t>(input.objects.size() - 1); }
@@ -48,7 +48,7 @@ struct Classes {
 
 TEST(ActorClasses, CarTableIsTheUnionOfItsClassChain) {
     Classes tables;
-    const emu::ObjectClass& car = tables.classes->classOf(CarArchetype);
+    const replay::stream::ObjectClass& car = tables.classes->classOf(CarArchetype);
     EXPECT_EQ(car.className, "TAGame.Car_TA");
     EXPECT_EQ(car.kind, ActorKind::Car);
     EXPECT_EQ(car.initialData, InitialData::LocationAndRotation);
@@ -75,7 +75,7 @@ TEST(ActorClasses, KindsAndCreationDataFollowTheClass) {
         {MatchArchetype, ActorKind::Match, InitialData::Location, -1},
     };
     for (const auto& c : cases) {
-        const emu::ObjectClass& cls = tables.classes->classOf(c.object);
+        const replay::stream::ObjectClass& cls = tables.classes->classOf(c.object);
         EXPECT_EQ(cls.kind, c.kind) << tables.input.objects[c.object];
         EXPECT_EQ(cls.initialData, c.data) << tables.input.objects[c.object];
         EXPECT_EQ(cls.teamNumber, c.team) << tables.input.objects[c.object];
@@ -84,7 +84,7 @@ TEST(ActorClasses, KindsAndCreationDataFollowTheClass) {
 
 TEST(ActorClasses, PlacedBoostPadCarriesNothing) {
     Classes tables({"TAGame.VehiclePickup_Boost_TA", "Stadium_P.TheWorld:PersistentLevel.VehiclePickup_Boost_TA_30"});
-    const emu::ObjectClass& pad = tables.classes->classOf(tables.last());
+    const replay::stream::ObjectClass& pad = tables.classes->classOf(tables.last());
     EXPECT_EQ(pad.className, "TAGame.VehiclePickup_Boost_TA");
     EXPECT_EQ(pad.initialData, InitialData::None);
     EXPECT_EQ(pad.streamIdBound, 0u);
@@ -103,17 +103,17 @@ TEST(ActorClasses, UnknownDefaultAndPlacedObjectsFallBackToTheirNamedClass) {
 TEST(ActorClasses, StreamIdBoundComesFromTheLargestInheritedId) {
     // A class whose own largest id is 64 makes the bound 65: the case where the top bit is rare.
     SyntheticMatch match;
-    emu::NetworkStreamInput input = match.input();
+    replay::stream::NetworkStreamInput input = match.input();
     input.netCache.push_back({TeamClass, 0, 65, {{TeamScoreAttribute, 64}}});
-    const emu::StreamVersion version = emu::VersionSwitches(input);
+    const replay::stream::StreamVersion version = replay::stream::VersionSwitches(input);
     ActorClasses classes(input, version);
-    const emu::ObjectClass& team = classes.classOf(Team0Archetype);
+    const replay::stream::ObjectClass& team = classes.classOf(Team0Archetype);
     EXPECT_EQ(team.streamIdBound, 65u);
     EXPECT_EQ(team.attributes[0].role, AttributeRole::TeamScore);
     EXPECT_EQ(team.attributes[64].role, AttributeRole::TeamScore);
-    EXPECT_EQ(team.attributes[30].object, emu::AttributeSlot::Missing);
+    EXPECT_EQ(team.attributes[30].object, replay::stream::AttributeSlot::Missing);
 
-    input.netCache.back().attributes[0].streamId = emu::MaxStreamIds;
+    input.netCache.back().attributes[0].streamId = replay::stream::MaxStreamIds;
     ActorClasses wide(input, version);
     EXPECT_THROW(wide.classOf(Team0Archetype), StreamError);
 }

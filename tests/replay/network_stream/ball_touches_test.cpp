@@ -9,10 +9,10 @@
 
 namespace {
 
-using emu::BallTouchInference;
-using emu::BallTouchSample;
-using emu::CarState;
-using emu::DecodedPlayer;
+using replay::stream::BallTouchInference;
+using replay::stream::BallTouchSample;
+using replay::stream::CarState;
+using replay::stream::DecodedPlayer;
 
 constexpr float FrameSeconds = 1.0f / 30;
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using emu::BitReader;
-using emu::StreamError;
+using replay::stream::BitReader;
+using replay::stream::StreamError;
 
 TEST(BitReader, FirstBitReadIsTheLeastSignificant) {
     const std::vector<std::uint8_t> bytes = {0b10110100, 0b00000001, 0x78, 0x56, 0x34, 0x12};
@@ -27,7 +27,7 @@ TEST(BitReader, FirstBitReadIsTheLeastSignificant) {
 
 TEST(BitReader, WideFieldsReadAtAnyBitPosition) {
     for (unsigned offset = 0; offset < 8; ++offset) {
-        emu::StreamWriter writer;
+        replay::stream::StreamWriter writer;
         writer.bits(offset, 0);
         writer.f32(-7.25f);
         writer.i32(-123456789);
@@ -50,7 +50,7 @@ class Bounded : public ::testing::TestWithParam<BoundedCase> {};
 
 TEST_P(Bounded, TakesAsFewBitsAsTheBoundAllows) {
     const BoundedCase c = GetParam();
-    emu::StreamWriter writer;
+    replay::stream::StreamWriter writer;
     writer.bounded(c.bound, c.value);
     writer.bits(16, 0xBEEF);  // what follows must still line up
     BitReader reader(writer.bytes());

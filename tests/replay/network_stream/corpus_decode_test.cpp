@@ -22,13 +22,13 @@
 
 namespace {
 
-using emu::DecodedReplay;
+using replay::file::ReplayFacts;
+using replay::file::ReplayFile;
+using replay::stream::DecodedReplay;
 using ::testing::AllOf;
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using emu::replay_file::ReplayFacts;
-using emu::replay_file::ReplayFile;
 
 struct DecodedFile {
     std::string name;
@@ -42,14 +42,14 @@ const std::vector<DecodedFile>& Corpus() {
     static const std::vector<DecodedFile> corpus = [] {
         std::vector<DecodedFile> files;
         for (const auto& path : seatswap::test::ReplayFilesIn(seatswap::test::ReplayCorpus())) {
-            emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
+            replay::file::ReplayRead read = replay::file::ReadReplayFile(path);
             EXPECT_TRUE(read.ok()) << read.error;
             if (!read.replay) continue;
             DecodedFile& file = files.emplace_back();
             file.name = path.filename().string();
             file.replay = std::move(*read.replay);
-            file.facts = emu::replay_file::FactsOf(file.replay);
-            file.decoded = emu::DecodeNetworkStream(emu::FromReplayFile(file.replay));
+            file.facts = replay::file::FactsOf(file.replay);
+            file.decoded = replay::stream::DecodeNetworkStream(replay::stream::FromReplayFile(file.replay));
         }
         return files;
     }();
@@ -90,11 +90,12 @@ TEST(CorpusDecode, EveryFileDecodesExactlyItsFrames) {
 // clock, countdown and who drives which car, and the same players.
 TEST(CorpusDecode, ADecodeWithoutMotionTellsTheSameFramesAndDrivers) {
     SKIP_WITHOUT_GOOD_FILES();
-    struct Cast final : emu::FrameSink {
-        std::vector<emu::FrameState> frames;
-        std::vector<emu::CarState> cars;
-        void onFrame(const emu::FrameState& frame, std::span<const emu::CarState> frameCars,
-                     std::span<const emu::BallState>, std::span<const emu::DecodedPlayer>) override {
+    struct Cast final : replay::stream::FrameSink {
+        std::vector<replay::stream::FrameState> frames;
+        std::vector<replay::stream::CarState> cars;
+        void onFrame(const replay::stream::FrameState& frame, std::span<const replay::stream::CarState> frameCars,
+                     std::span<const replay::stream::BallState>,
+                     std::span<const replay::stream::DecodedPlayer>) override {
             frames.push_back(frame);
             cars.insert(cars.end(), frameCars.begin(), frameCars.end());
         }
@@ -102,14 +103,14 @@ TEST(CorpusDecode, ADecodeWithoutMotionTellsTheSameFramesAndDrivers) {
     for (const DecodedFile& file : Corpus()) {
         SCOPED_TRACE(file.name);
         Cast sink;
-        const emu::StreamCast cast =
-            emu::DecodeNetworkStream(emu::FromReplayFile(file.replay), sink, emu::FrameDetail::WithoutMotion);
+        const replay::stream::StreamCast cast = replay::stream::DecodeNetworkStream(
+            replay::stream::FromReplayFile(file.replay), sink, replay::stream::FrameDetail::WithoutMotion);
         EXPECT_EQ(cast.error, file.decoded.error);
         ASSERT_EQ(sink.frames.size(), file.decoded.frames.size());
         ASSERT_EQ(sink.cars.size(), file.decoded.cars.size());
         for (std::size_t f = 0; f < sink.frames.size(); ++f) {
-            const emu::FrameState& a = sink.frames[f];
-            const emu::FrameState& b = file.decoded.frames[f];
+            const replay::stream::FrameState& a = sink.frames[f];
+            const replay::stream::FrameState& b = file.decoded.frames[f];
             ASSERT_TRUE(a.time == b.time && a.carCount == b.carCount && a.team0Score == b.team0Score &&
                         a.team1Score == b.team1Score && a.secondsRemaining == b.secondsRemaining &&
                         a.roundCountdown == b.roundCountdown)
@@ -134,9 +135,9 @@ TEST(CorpusDecode, DriversAtTheEndMatchTheHeadersPlayerStats) {
     seatswap::test::HeaderTeamTally tally;
     for (const DecodedFile& file : Corpus()) {
         std::map<std::string, std::set<std::int32_t>> teamsOfDriver;
-        for (const emu::CarState& car : file.decoded.cars) {
+        for (const replay::stream::CarState& car : file.decoded.cars) {
             if (car.player < 0) continue;
-            const emu::DecodedPlayer& player = file.decoded.players[static_cast<std::size_t>(car.player)];
+            const replay::stream::DecodedPlayer& player = file.decoded.players[static_cast<std::size_t>(car.player)];
             teamsOfDriver[player.name].insert(player.team);
         }
         for (const auto& expected : file.facts.players) tally.add(file.name, expected.name, expected.team, teamsOfDriver);
@@ -187,7 +188,7 @@ TEST(CorpusDecode, BallIsInTheHalfTheScorersAttackAtGoals) {
             std::set<std::pair<float, float>> places;
             bool there = false;
             for (std::size_t f = from; f <= to; ++f)
-                for (const emu::BallState& ball : file.decoded.ballsOf(frames[f])) {
+                for (const replay::stream::BallState& ball : file.decoded.ballsOf(frames[f])) {
                     places.emplace(ball.location.X, ball.location.Y);
                     there = there || ball.location.Y * attacked > 0;
                 }
@@ -212,17 +213,19 @@ TEST(CorpusDecode, CarsKeepTheirIdentityAcrossKeyframes) {
         for (const auto& keyframe : file.replay.keyframes) {
             if (keyframe.frame == 0 || keyframe.frame >= frames.size()) continue;
             std::set<std::int32_t> after;
-            for (const emu::CarState& car : file.decoded.carsOf(frames[keyframe.frame])) after.insert(car.actor);
-            for (const emu::CarState& car : file.decoded.carsOf(frames[keyframe.frame - 1])) {
-                const emu::ActorLife& life = file.decoded.actors[static_cast<std::size_t>(car.actor)];
+            for (const replay::stream::CarState& car : file.decoded.carsOf(frames[keyframe.frame]))
+                after.insert(car.actor);
+            for (const replay::stream::CarState& car : file.decoded.carsOf(frames[keyframe.frame - 1])) {
+                const replay::stream::ActorLife& life = file.decoded.actors[static_cast<std::size_t>(car.actor)];
                 if (life.deletedFrame == static_cast<std::int32_t>(keyframe.frame)) continue;  // reset after a goal
                 EXPECT_TRUE(after.contains(car.actor)) << "keyframe at frame " << keyframe.frame;
                 ++carsKept;
             }
         }
-        for (const emu::FrameState& frame : frames) {
+        for (const replay::stream::FrameState& frame : frames) {
             std::set<std::int32_t> ids;
-            for (const emu::CarState& car : file.decoded.carsOf(frame)) ASSERT_TRUE(ids.insert(car.actor).second);
+            for (const replay::stream::CarState& car : file.decoded.carsOf(frame))
+                ASSERT_TRUE(ids.insert(car.actor).second);
         }
     }
     if (carsKept == 0) GTEST_SKIP() << "no car in the corpus lives across a keyframe";
@@ -238,14 +241,14 @@ TEST(CorpusDecode, InferredTouchesAgreeWithTheGoalScorers) {
         std::map<std::int32_t, std::int32_t> counts;
         std::vector<std::pair<int, std::int32_t>> credits;  // frame, player
         for (std::size_t f = 0; f < decoded.frames.size(); ++f)
-            for (const emu::CarState& car : decoded.carsOf(decoded.frames[f]))
+            for (const replay::stream::CarState& car : decoded.carsOf(decoded.frames[f]))
                 if (car.player >= 0 && car.ballTouches > std::exchange(counts[car.player], car.ballTouches))
                     credits.emplace_back(static_cast<int>(f), car.player);
         for (const auto& goal : file.facts.goals) {
             ++goals;
             const auto last = std::find_if(credits.rbegin(), credits.rend(), [&](const auto& c) { return c.first <= goal.frame; });
             if (last == credits.rend()) continue;
-            const emu::DecodedPlayer& toucher = decoded.players[static_cast<std::size_t>(last->second)];
+            const replay::stream::DecodedPlayer& toucher = decoded.players[static_cast<std::size_t>(last->second)];
             if (toucher.name == goal.playerName || toucher.team != goal.team) ++agreeing;
         }
     }
@@ -258,10 +261,11 @@ TEST(CorpusDecode, DamagedFilesEndInOneClearError) {
     SKIP_WITHOUT_DAMAGED_COPIES(damaged);
     for (const auto& path : damaged) {
         SCOPED_TRACE(path.filename().string());
-        const emu::replay_file::ReplayRead read = emu::replay_file::ReadReplayFile(path);
+        const replay::file::ReplayRead read = replay::file::ReadReplayFile(path);
         std::string error = read.error;
         if (read.replay) {
-            const DecodedReplay decoded = emu::DecodeNetworkStream(emu::FromReplayFile(*read.replay));
+            const DecodedReplay decoded =
+                replay::stream::DecodeNetworkStream(replay::stream::FromReplayFile(*read.replay));
             if (!decoded.ok()) error = decoded.error;
         }
         EXPECT_NE(error, "");
@@ -278,9 +282,9 @@ TEST(CorpusDecode, DamagedRealStreamsNeverCrash) {
     if (largest->decoded.frames.empty()) GTEST_SKIP() << "no file in the corpus has frames";
     const std::vector<std::uint8_t>& stream = largest->replay.networkStream;
 
-    emu::NetworkStreamInput input = emu::FromReplayFile(largest->replay);
+    replay::stream::NetworkStreamInput input = replay::stream::FromReplayFile(largest->replay);
     input.stream = std::span(stream).first(stream.size() / 2);
-    const DecodedReplay cut = emu::DecodeNetworkStream(input);
+    const DecodedReplay cut = replay::stream::DecodeNetworkStream(input);
     // Half of a short stream may not hold its frames at all; a longer one runs out within a frame.
     const std::string inTheFrameItEnds = "frame " + std::to_string(cut.frames.size()) + ": ";
     EXPECT_THAT(cut.error, AnyOf(HasSubstr("cannot fit in a network stream of"),
@@ -290,7 +294,7 @@ TEST(CorpusDecode, DamagedRealStreamsNeverCrash) {
         std::vector<std::uint8_t> flipped = stream;
         flipped[at] ^= 0x5A;
         input.stream = flipped;
-        const DecodedReplay decoded = emu::DecodeNetworkStream(input);
+        const DecodedReplay decoded = replay::stream::DecodeNetworkStream(input);
         EXPECT_EQ(decoded.error.find('\n'), std::string::npos);
         if (decoded.ok()) {
             EXPECT_EQ(decoded.frames.size(), static_cast<std::size_t>(*input.numFrames));

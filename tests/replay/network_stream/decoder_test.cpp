@@ -13,9 +13,9 @@
 
 namespace {
 
-using emu::DecodedReplay;
-using emu::DecodeNetworkStream;
-using namespace emu::test;
+using replay::stream::DecodedReplay;
+using replay::stream::DecodeNetworkStream;
+using namespace replay::stream::test;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -43,7 +43,7 @@ void CreateKickoff(SyntheticMatch& match) {
     match.create(BallChannel, BallArchetype, 0, 0, 93);
 }
 
-const emu::CarState& OnlyCar(const DecodedReplay& replay, std::size_t frame) {
+const replay::stream::CarState& OnlyCar(const DecodedReplay& replay, std::size_t frame) {
     const auto cars = replay.carsOf(replay.frames.at(frame));
     EXPECT_EQ(cars.size(), 1u);
     return cars.front();
@@ -61,7 +61,7 @@ TEST(NetworkStreamDecoder, CarCarriesItsPlayersNameTeamAndBoost) {
     ASSERT_EQ(replay.error, "");
     ASSERT_EQ(replay.frames.size(), 1u);
     EXPECT_FLOAT_EQ(replay.frames[0].time, 3.5f);
-    const emu::CarState& car = OnlyCar(replay, 0);
+    const replay::stream::CarState& car = OnlyCar(replay, 0);
     ASSERT_GE(car.player, 0);
     EXPECT_EQ(replay.players[static_cast<std::size_t>(car.player)].name, "Octane");
     EXPECT_EQ(car.team, 0);
@@ -98,7 +98,7 @@ TEST(NetworkStreamDecoder, DriverInputsAndRigidBodyLandOnTheCar) {
     const DecodedReplay replay = DecodeNetworkStream(match.input());
 
     ASSERT_EQ(replay.error, "");
-    const emu::CarState& car = OnlyCar(replay, 1);
+    const replay::stream::CarState& car = OnlyCar(replay, 1);
     EXPECT_FLOAT_EQ(car.location.X, 1234.56f);
     EXPECT_FLOAT_EQ(car.location.Y, -987.65f);
     EXPECT_FLOAT_EQ(car.location.Z, 17.01f);
@@ -141,7 +141,7 @@ TEST_P(RigidBodyEras, ScalesBodyByNetVersion) {
     const DecodedReplay replay = DecodeNetworkStream(match.input());
 
     ASSERT_EQ(replay.error, "");
-    const emu::CarState& car = OnlyCar(replay, 0);
+    const replay::stream::CarState& car = OnlyCar(replay, 0);
     EXPECT_FLOAT_EQ(car.location.Z, era.location);
     EXPECT_FLOAT_EQ(car.velocity.Y, era.velocity);
     EXPECT_FLOAT_EQ(car.angularVelocity.X, era.angular);
@@ -210,7 +210,7 @@ TEST(NetworkStreamDecoder, SleepingBodyHasNoVelocity) {
     const DecodedReplay replay = DecodeNetworkStream(match.input());
 
     ASSERT_EQ(replay.error, "");
-    const emu::BallState ball = replay.ballsOf(replay.frames[0])[0];
+    const replay::stream::BallState ball = replay.ballsOf(replay.frames[0])[0];
     EXPECT_TRUE(ball.sleeping);
     EXPECT_FLOAT_EQ(ball.location.Z, 93);
     EXPECT_FLOAT_EQ(ball.velocity.X, 0);
@@ -275,7 +275,7 @@ TEST(NetworkStreamDecoder, CountdownIsCountedFromItsStartWhenNotSent) {
 
     ASSERT_EQ(replay.error, "");
     std::vector<std::int32_t> countdown;
-    for (const emu::FrameState& frame : replay.frames) countdown.push_back(frame.roundCountdown);
+    for (const replay::stream::FrameState& frame : replay.frames) countdown.push_back(frame.roundCountdown);
     EXPECT_THAT(countdown, ::testing::ElementsAre(3, 3, 2, 1, 1, 0, 0));
 }
 
@@ -295,8 +295,8 @@ TEST(NetworkStreamDecoder, KeyframeRecreationKeepsTheCarAndItsState) {
     const DecodedReplay replay = DecodeNetworkStream(match.input());
 
     ASSERT_EQ(replay.error, "");
-    const emu::CarState& before = OnlyCar(replay, 0);
-    const emu::CarState& after = OnlyCar(replay, 1);
+    const replay::stream::CarState& before = OnlyCar(replay, 0);
+    const replay::stream::CarState& after = OnlyCar(replay, 1);
     EXPECT_EQ(after.actor, before.actor);
     EXPECT_EQ(after.throttle, 200);
     EXPECT_EQ(after.player, before.player);
@@ -319,13 +319,13 @@ TEST(NetworkStreamDecoder, DemolishedCarLeavesAndItsReplacementIsAnotherActor) {
     const DecodedReplay replay = DecodeNetworkStream(match.input());
 
     ASSERT_EQ(replay.error, "");
-    const emu::CarState& first = OnlyCar(replay, 0);
+    const replay::stream::CarState& first = OnlyCar(replay, 0);
     EXPECT_TRUE(replay.carsOf(replay.frames[1]).empty());
-    const emu::CarState& second = OnlyCar(replay, 2);
+    const replay::stream::CarState& second = OnlyCar(replay, 2);
     EXPECT_NE(second.actor, first.actor);
     EXPECT_EQ(second.player, first.player);
-    const emu::ActorLife& demolished = replay.actors[static_cast<std::size_t>(first.actor)];
-    EXPECT_EQ(demolished.kind, emu::ActorKind::Car);
+    const replay::stream::ActorLife& demolished = replay.actors[static_cast<std::size_t>(first.actor)];
+    EXPECT_EQ(demolished.kind, replay::stream::ActorKind::Car);
     EXPECT_EQ(demolished.createdFrame, 0);
     EXPECT_EQ(demolished.deletedFrame, 1);
     EXPECT_EQ(replay.actors[static_cast<std::size_t>(second.actor)].deletedFrame, -1);
@@ -354,7 +354,7 @@ TEST(NetworkStreamDecoder, LinksToActorsThatAreGoneOrEmptyMeanNoLink) {
     ASSERT_EQ(replay.error, "");
     EXPECT_EQ(OnlyCar(replay, 0).player, -1);  // its player record was deleted in the same frame
     EXPECT_EQ(OnlyCar(replay, 0).team, -1);
-    const emu::CarState& later = OnlyCar(replay, 1);
+    const replay::stream::CarState& later = OnlyCar(replay, 1);
     ASSERT_GE(later.player, 0);
     EXPECT_EQ(later.team, -1);
     EXPECT_EQ(replay.players.size(), 2u);
@@ -365,7 +365,7 @@ TEST(NetworkStreamDecoder, MissingHeaderPropertiesMeanNoFramesAndDefaultChannels
     match.beginFrame(1);
     match.create(1000, Team0Archetype);  // written for 1023 channels, the default
     match.endFrame();
-    emu::NetworkStreamInput input = match.input();
+    replay::stream::NetworkStreamInput input = match.input();
 
     input.maxChannels.reset();
     EXPECT_EQ(DecodeNetworkStream(input).frames.size(), 1u);
@@ -502,7 +502,7 @@ TEST(NetworkStreamDecoder, StreamEndingInsideAFrameIsAnError) {
     match.beginFrame(1);
     CreateKickoff(match);
     match.endFrame();
-    emu::NetworkStreamInput input = match.input();
+    replay::stream::NetworkStreamInput input = match.input();
     const std::vector<std::uint8_t> cut(input.stream.begin(), input.stream.end() - 2);
     input.stream = cut;
     const DecodedReplay replay = DecodeNetworkStream(input);
@@ -524,7 +524,7 @@ TEST_P(HeaderDamage, IsRejectedBeforeDecoding) {
     SyntheticMatch match;
     match.beginFrame(1);
     match.endFrame();
-    emu::NetworkStreamInput input = match.input();
+    replay::stream::NetworkStreamInput input = match.input();
     input.numFrames = header.numFrames;
     input.maxChannels = header.maxChannels;
     const DecodedReplay replay = DecodeNetworkStream(input);
@@ -543,7 +543,7 @@ TEST(NetworkStreamDecoder, BodyTablesNamingMissingObjectsAreRejected) {
     SyntheticMatch match;
     match.beginFrame(1);
     match.endFrame();
-    emu::NetworkStreamInput input = match.input();
+    replay::stream::NetworkStreamInput input = match.input();
     input.netCache[0].attributes.push_back({999, 7});
     EXPECT_EQ(DecodeNetworkStream(input).error,
               "a net cache attribute names object 999, outside the objects list of " + std::to_string(TestObjectCount));

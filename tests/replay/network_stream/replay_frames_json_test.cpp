@@ -33,7 +33,7 @@ std::string Corpus(const std::string& name) { return (seatswap::test::ReplayCorp
 TEST(ReplayFrames, PrintsTheAskedFramesOfAMatch) {
     SKIP_WITHOUT_CORPUS_FILE("a184.replay");
     std::ostringstream out, err;
-    EXPECT_EQ(emu::RunReplayFrames(Corpus("a184.replay"), 300, 302, out, err), 0);
+    EXPECT_EQ(replay::stream::RunReplayFrames(Corpus("a184.replay"), 300, 302, out, err), 0);
     EXPECT_EQ(err.str(), "");
     const std::vector<nlohmann::ordered_json> frames = Lines(out.str());
     ASSERT_EQ(frames.size(), 3u);
@@ -72,13 +72,13 @@ TEST(ReplayFrames, RangeIsCutToTheFramesTheReplayHas) {
     SCOPED_TRACE(file.name);
     const int frameCount = file.facts.at("numFrames").get<int>();
     std::ostringstream out, err;
-    EXPECT_EQ(emu::RunReplayFrames(file.path.string(), frameCount - 3, frameCount + 750, out, err), 0);
+    EXPECT_EQ(replay::stream::RunReplayFrames(file.path.string(), frameCount - 3, frameCount + 750, out, err), 0);
     const std::vector<nlohmann::ordered_json> frames = Lines(out.str());
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames.back()["frame"], frameCount - 1);
 
     std::ostringstream none;
-    EXPECT_EQ(emu::RunReplayFrames(file.path.string(), frameCount, frameCount + 100, none, err), 0);
+    EXPECT_EQ(replay::stream::RunReplayFrames(file.path.string(), frameCount, frameCount + 100, none, err), 0);
     EXPECT_EQ(none.str(), "");
 }
 
@@ -90,7 +90,7 @@ TEST(ReplayFrames, DamagedFilesGiveOneErrorLineNamingThem) {
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.string());
         std::ostringstream out, err;
-        const int exitCode = emu::RunReplayFrames(file.string(), 0, 10, out, err);
+        const int exitCode = replay::stream::RunReplayFrames(file.string(), 0, 10, out, err);
         const std::string error = err.str();
         if (exitCode == 0) {
             EXPECT_EQ(error, "");
@@ -105,13 +105,13 @@ TEST(ReplayFrames, DamagedFilesGiveOneErrorLineNamingThem) {
 }
 
 TEST(ReplayFrames, CarWithoutPlayerHasNoNameOrTeam) {
-    emu::test::SyntheticMatch match;
+    replay::stream::test::SyntheticMatch match;
     match.beginFrame(2.5f);
-    match.create(4, emu::test::CarArchetype, 100, 200, 17);
+    match.create(4, replay::stream::test::CarArchetype, 100, 200, 17);
     match.endFrame();
-    const emu::DecodedReplay replay = emu::DecodeNetworkStream(match.input());
+    const replay::stream::DecodedReplay replay = replay::stream::DecodeNetworkStream(match.input());
     ASSERT_EQ(replay.error, "");
-    const nlohmann::ordered_json frame = emu::FrameJson(replay, 0);
+    const nlohmann::ordered_json frame = replay::stream::FrameJson(replay, 0);
     EXPECT_EQ(frame["time"], 2.5);
     EXPECT_TRUE(frame["cars"][0]["name"].is_null());
     EXPECT_TRUE(frame["cars"][0]["team"].is_null());

@@ -18,11 +18,11 @@
 
 namespace {
 
-using emu::DecodedReplay;
-using emu::MatchStreamEncoder;
-using emu::StreamBody;
-using emu::StreamCar;
-using emu::StreamFrame;
+using replay::stream::DecodedReplay;
+using replay::stream::MatchStreamEncoder;
+using replay::stream::StreamBody;
+using replay::stream::StreamCar;
+using replay::stream::StreamFrame;
 
 int AngleGap(std::int32_t a, std::int32_t b) {
     return std::abs(static_cast<std::int16_t>(static_cast<std::uint16_t>((a - b) & 0xFFFF)));
@@ -81,7 +81,9 @@ Story TwoDriverStory() {
     return story;
 }
 
-DecodedReplay Decoded(const MatchStreamEncoder& encoder) { return emu::DecodeNetworkStream(encoder.writer().input()); }
+DecodedReplay Decoded(const MatchStreamEncoder& encoder) {
+    return replay::stream::DecodeNetworkStream(encoder.writer().input());
+}
 
 TEST(MatchStreamEncoder, TheDecoderReadsBackEveryFrame) {
     const Story story = TwoDriverStory();
@@ -97,7 +99,7 @@ TEST(MatchStreamEncoder, TheDecoderReadsBackEveryFrame) {
     for (std::size_t f = 0; f < story.frames.size(); ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
         const StreamFrame& sent = story.frames[f];
-        const emu::FrameState& read = decoded.frames[f];
+        const replay::stream::FrameState& read = decoded.frames[f];
         EXPECT_EQ(read.time, sent.time);
         EXPECT_EQ(read.team0Score, sent.team0Score);
         EXPECT_EQ(read.team1Score, sent.team1Score);
@@ -139,7 +141,7 @@ TEST(MatchStreamEncoder, RotationsComeBackWithinARotatorUnitOrTwo) {
     for (const Rotator& rotation : rotations) {
         SCOPED_TRACE(testing::Message() << rotation.Pitch << " " << rotation.Yaw << " " << rotation.Roll);
         std::uint32_t compressed[4];
-        emu::CompressedQuaternionOf(rotation, compressed);
+        replay::stream::CompressedQuaternionOf(rotation, compressed);
         ASSERT_LT(compressed[0], 4u);
         for (int i = 1; i < 4; ++i) ASSERT_LE(compressed[i], 262143u);
         // Decoded the decoder's way.
@@ -152,7 +154,7 @@ TEST(MatchStreamEncoder, RotationsComeBackWithinARotatorUnitOrTwo) {
         }
         quaternion[compressed[0]] = std::sqrt(std::max(0.0f, 1.0f - sum));
         std::int32_t back[3];
-        emu::QuaternionToRotator(quaternion, back);
+        replay::stream::QuaternionToRotator(quaternion, back);
         EXPECT_LE(AngleGap(back[0], rotation.Pitch), 2);
         EXPECT_LE(AngleGap(back[1], rotation.Yaw), 2);
         EXPECT_LE(AngleGap(back[2], rotation.Roll), 2);
@@ -172,7 +174,7 @@ TEST(MatchStreamEncoder, ValuesBeyondTheStreamsRangeAreClampedAndTheStreamStaysW
     const DecodedReplay decoded = Decoded(encoder);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_EQ(decoded.frames.size(), 2u);
-    const emu::CarState& read = decoded.carsOf(decoded.frames[1])[0];
+    const replay::stream::CarState& read = decoded.carsOf(decoded.frames[1])[0];
     EXPECT_NEAR(read.location.X, 41943.0f, 0.1f);
     EXPECT_NEAR(read.location.Y, -41943.0f, 0.1f);
     EXPECT_EQ(read.location.Z, 0.0f);
@@ -180,7 +182,7 @@ TEST(MatchStreamEncoder, ValuesBeyondTheStreamsRangeAreClampedAndTheStreamStaysW
 }
 
 TEST(MatchStreamEncoder, RefusesWhatTheStreamCannotHold) {
-    EXPECT_THROW(MatchStreamEncoder(std::vector<emu::StreamDriver>(700, {"X", 0})), std::length_error);
+    EXPECT_THROW(MatchStreamEncoder(std::vector<replay::stream::StreamDriver>(700, {"X", 0})), std::length_error);
     MatchStreamEncoder encoder({{"Ada", 0}});
     StreamCar car;
     car.driver = 1;
@@ -194,19 +196,19 @@ TEST(MatchStreamEncoder, AFileWithTheStreamReadsAndDecodesWithAHeaderThatAgrees)
     const Story story = TwoDriverStory();
     MatchStreamEncoder encoder({{"Ada", 0}, {"Bram", 1}});
     for (const StreamFrame& frame : story.frames) encoder.addFrame(frame);
-    emu::replay_file::ReplayFacts facts;
+    replay::file::ReplayFacts facts;
     facts.mapName = "Stadium_P";
     facts.numFrames = 5;  // the stream's count wins
     facts.recordFps = 30;
-    emu::replay_file::ReplayFile file = emu::replay_file::ComposeReplay(facts);
+    replay::file::ReplayFile file = replay::file::ComposeReplay(facts);
     encoder.writeInto(file);
 
-    const auto read = emu::replay_file::ReadReplay(emu::replay_file::EncodeReplay(file), "composed.replay");
+    const auto read = replay::file::ReadReplay(replay::file::EncodeReplay(file), "composed.replay");
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.replay->numFrames(), static_cast<std::int32_t>(story.frames.size()));
-    EXPECT_EQ(read.replay->maxChannels(), emu::EncodedStreamVersions().maxChannels);
+    EXPECT_EQ(read.replay->maxChannels(), replay::stream::EncodedStreamVersions().maxChannels);
     EXPECT_EQ(read.replay->mapName(), "Stadium_P");
-    const DecodedReplay decoded = emu::DecodeNetworkStream(emu::FromReplayFile(*read.replay));
+    const DecodedReplay decoded = replay::stream::DecodeNetworkStream(replay::stream::FromReplayFile(*read.replay));
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     EXPECT_EQ(decoded.frames.size(), story.frames.size());
 }

@@ -12,23 +12,23 @@
 
 namespace {
 
-using emu::BitReader;
-using emu::Encoding;
-using emu::ProductAttribute;
-using emu::StreamError;
-using emu::StreamVersion;
-using emu::StreamWriter;
+using replay::stream::BitReader;
+using replay::stream::Encoding;
+using replay::stream::ProductAttribute;
+using replay::stream::StreamError;
+using replay::stream::StreamVersion;
+using replay::stream::StreamWriter;
 using ::testing::HasSubstr;
 
 StreamVersion VersionOf(std::uint32_t licensee, std::uint32_t net, std::string matchType = "Online",
                         std::optional<std::string> build = std::nullopt) {
-    emu::NetworkStreamInput input;
+    replay::stream::NetworkStreamInput input;
     input.engineVersion = 868;
     input.licenseeVersion = licensee;
     input.netVersion = net;
     input.matchType = std::move(matchType);
     input.buildVersion = std::move(build);
-    return emu::VersionSwitches(input);
+    return replay::stream::VersionSwitches(input);
 }
 
 // Texts
@@ -40,10 +40,10 @@ TEST(StreamText, BothFormsBecomeUtf8WithoutTheTerminator) {
     writer.utf16Text(u"\U0001F600");  // a surrogate pair
     writer.i32(0);
     BitReader reader(writer.bytes());
-    EXPECT_EQ(emu::ReadText(reader), "Làtíñ-1");
-    EXPECT_EQ(emu::ReadText(reader), "★ OC ★");
-    EXPECT_EQ(emu::ReadText(reader), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(emu::ReadText(reader), "");
+    EXPECT_EQ(replay::stream::ReadText(reader), "Làtíñ-1");
+    EXPECT_EQ(replay::stream::ReadText(reader), "★ OC ★");
+    EXPECT_EQ(replay::stream::ReadText(reader), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(replay::stream::ReadText(reader), "");
     EXPECT_EQ(reader.remaining(), 0u);
 }
 
@@ -63,7 +63,7 @@ TEST(StreamText, LengthIsCheckedBeforeAnythingIsRead) {
         writer.bits(64, 0);
         BitReader reader(writer.bytes());
         try {
-            emu::SkipText(reader);
+            replay::stream::SkipText(reader);
             ADD_FAILURE() << "no error for " << c.length;
         } catch (const StreamError& error) {
             EXPECT_STREQ(error.what(), c.error);
@@ -79,7 +79,7 @@ TEST(StreamVector, SizeFieldBoundGrowsAtNetVersionSeven) {
         StreamWriter writer;
         writer.vector(bound, bound - 1, -3, 4, (1 << bound) - 1);
         BitReader reader(writer.bytes());
-        const emu::IntVector v = emu::ReadVector(reader, version);
+        const replay::stream::IntVector v = replay::stream::ReadVector(reader, version);
         EXPECT_EQ(v.x, -3);
         EXPECT_EQ(v.y, 4);
         EXPECT_EQ(v.z, (1 << bound) - 1);
@@ -112,7 +112,7 @@ TEST_P(SkippedValues, EndExactlyWhereTheValueEnds) {
     const std::uint64_t valueBits = writer.bitCount();
     writer.bits(32, 0xFEEDFACE);
     BitReader reader(writer.bytes());
-    emu::SkipValue(reader, c.encoding, emu::ValueContext{version, Products});
+    replay::stream::SkipValue(reader, c.encoding, replay::stream::ValueContext{version, Products});
     EXPECT_EQ(reader.position(), valueBits) << c.what;
     EXPECT_EQ(reader.bits(32), 0xFEEDFACEu) << c.what;
 }
@@ -261,12 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SkippedValues, GameServerIdIsTextFromItsBuild) {
     const StreamVersion older = VersionOf(32, 10, "Online", "221024.70985.401801");
     const StreamVersion newer = VersionOf(32, 10, "Online", "221120.42953.406184");
-    EXPECT_EQ(emu::FixedValueBits(Encoding::GameServerId, older), 64u);
-    EXPECT_EQ(emu::FixedValueBits(Encoding::GameServerId, newer), 0u);
+    EXPECT_EQ(replay::stream::FixedValueBits(Encoding::GameServerId, older), 64u);
+    EXPECT_EQ(replay::stream::FixedValueBits(Encoding::GameServerId, newer), 0u);
     StreamWriter writer;
     writer.latin1Text("server-1");
     BitReader reader(writer.bytes());
-    emu::SkipValue(reader, Encoding::GameServerId, emu::ValueContext{newer, Products});
+    replay::stream::SkipValue(reader, Encoding::GameServerId, replay::stream::ValueContext{newer, Products});
     EXPECT_EQ(reader.position(), writer.bitCount());
 }
 
@@ -287,7 +287,7 @@ TEST_P(UnreadableValues, AreErrors) {
     writer.bits(64, 0);
     BitReader reader(writer.bytes());
     try {
-        emu::SkipValue(reader, c.encoding, emu::ValueContext{VersionOf(32, 10), Products});
+        replay::stream::SkipValue(reader, c.encoding, replay::stream::ValueContext{VersionOf(32, 10), Products});
         ADD_FAILURE() << "no error: " << c.what;
     } catch (const StreamError& error) {
         EXPECT_THAT(error.what(), HasSubstr(c.error)) << c.what;
@@ -343,7 +343,7 @@ TEST(QuaternionToRotator, FollowsTheGamesAxes) {
     };
     for (const auto& c : cases) {
         std::int32_t rotator[3];
-        emu::QuaternionToRotator(c.q, rotator);
+        replay::stream::QuaternionToRotator(c.q, rotator);
         EXPECT_NEAR(rotator[0], c.pitch, 1);
         EXPECT_NEAR(rotator[1], c.yaw, 1);
         EXPECT_NEAR(rotator[2], c.roll, 1);

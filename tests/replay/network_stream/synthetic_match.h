@@ -6,44 +6,47 @@
 
 #include "replay/network_stream/match_stream_writer.h"
 
-namespace emu::test {
+namespace replay::stream::test {
 
-using Object = emu::stream_tables::Object;
-using enum emu::stream_tables::Object;
+using Object = replay::stream::stream_tables::Object;
+using enum replay::stream::stream_tables::Object;
 // Only the tests' tables have it: the match actor's stream id 3.
-constexpr Object UndecodableAttribute = static_cast<Object>(emu::stream_tables::ObjectCount);
-constexpr std::uint32_t TestObjectCount = emu::stream_tables::ObjectCount + 1;
+constexpr Object UndecodableAttribute = static_cast<Object>(replay::stream::stream_tables::ObjectCount);
+constexpr std::uint32_t TestObjectCount = replay::stream::stream_tables::ObjectCount + 1;
 
-namespace car = emu::stream_tables::car;
-namespace ball = emu::stream_tables::ball;
-namespace player = emu::stream_tables::player;
-namespace team = emu::stream_tables::team;
-namespace boost = emu::stream_tables::boost;
+namespace car = replay::stream::stream_tables::car;
+namespace ball = replay::stream::stream_tables::ball;
+namespace player = replay::stream::stream_tables::player;
+namespace team = replay::stream::stream_tables::team;
+namespace boost = replay::stream::stream_tables::boost;
 namespace match {
-using emu::stream_tables::match::Countdown;
-using emu::stream_tables::match::SecondsRemaining;
-using emu::stream_tables::match::StateTime;
+using replay::stream::stream_tables::match::Countdown;
+using replay::stream::stream_tables::match::SecondsRemaining;
+using replay::stream::stream_tables::match::StateTime;
 constexpr std::uint32_t Undecodable = 3, Bound = 4;
 }  // namespace match
 
-using RigidBody = emu::SentRigidBody;
+using RigidBody = replay::stream::SentRigidBody;
 
-class SyntheticMatch : public emu::MatchStreamWriter {
+class SyntheticMatch : public replay::stream::MatchStreamWriter {
 public:
     static constexpr std::int32_t MaxChannels = 1023;
 
     // Net version 10 unless a test needs an older layout.
     explicit SyntheticMatch(std::uint32_t licenseeVersion = 32, std::uint32_t netVersion = 10)
-        : MatchStreamWriter(emu::StreamVersions{.engine = 868, .licensee = licenseeVersion, .net = netVersion,
-                                                .matchType = "Online", .maxChannels = MaxChannels}) {}
+        : replay::stream::MatchStreamWriter(replay::stream::StreamVersions{.engine = 868,
+                                                                           .licensee = licenseeVersion,
+                                                                           .net = netVersion,
+                                                                           .matchType = "Online",
+                                                                           .maxChannels = MaxChannels}) {}
 
-    NetworkStreamInput input() const {
-        NetworkStreamInput in = MatchStreamWriter::input();
+    replay::stream::NetworkStreamInput input() const {
+        replay::stream::NetworkStreamInput in = replay::stream::MatchStreamWriter::input();
         in.objects.push_back("TAGame.GameEvent_Soccar_TA:ReplicatedDemolitionEvent");
-        for (NetCacheEntry& entry : in.netCache)
+        for (replay::stream::NetCacheEntry& entry : in.netCache)
             if (entry.objectIndex == MatchClass) entry.attributes.push_back({UndecodableAttribute, match::Undecodable});
         return in;
     }
 };
 
-}  // namespace emu::test
+}  // namespace replay::stream::test

@@ -9,7 +9,8 @@
 
 namespace {
 
-using namespace emu;
+using namespace replay::viewing;
+using replay::stream::LerpAngle;
 
 TEST(BetweenFramesTest, TheFractionRunsFromTheFrameToTheNextAndStaysWithinThem) {
     struct Case {

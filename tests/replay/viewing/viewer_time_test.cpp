@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace emu;
+using namespace replay::viewing;
 
 TEST(ViewerTimeTest, AStepCoversAHundredTwentiethUntilTheSubStepLimitBindsAndMovesTheReplayAtMostASecond) {
     struct Case {
