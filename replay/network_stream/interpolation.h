@@ -15,6 +15,7 @@ inline Vector Lerp(const Vector& a, const Vector& b, float alpha) {
     return {Lerp(a.X, b.X, alpha), Lerp(a.Y, b.Y, alpha), Lerp(a.Z, b.Z, alpha)};
 }
 
+// A rotator component wrapped onto the game's 16-bit circle: -32768..32767.
 inline std::int32_t Wrap16(std::int64_t angle) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(angle & 0xFFFF));
 }

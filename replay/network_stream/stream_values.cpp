@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "replay/file/text_encoding.h"
+#include "replay/network_stream/interpolation.h"
 
 namespace replay::stream {
 
@@ -344,11 +345,12 @@ inline Float4 FastAtan2(Float4 y, Float4 x) {
     return Select4((ax == 0) & (ay == 0), Float4{}, angle);
 }
 
+static_assert(RotatorUnitsPerTurn == 1 << 16, "Wrap16 wraps onto a circle of 16 bits");
+
 std::int32_t RotatorUnits(float radians) {
     constexpr float UnitsPerRadian = (RotatorUnitsPerTurn / 2) / std::numbers::pi_v<float>;
     const float units = radians * UnitsPerRadian;
-    const auto rounded = static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)) & (RotatorUnitsPerTurn - 1);
-    return rounded >= RotatorUnitsPerTurn / 2 ? rounded - RotatorUnitsPerTurn : rounded;
+    return Wrap16(static_cast<std::int32_t>(units + Select(units >= 0, 0.5f, -0.5f)));
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ TEST_F(BotRosterTest, AfterAConversionPlaybackStartsTwoSecondsLater) {
         const auto lines = host.pluginLines();
         return std::find(lines.begin(), lines.end(), "takeOver_botSpawn 1") != lines.end();
     };
-    for (int i = 0; i < 20000 && !botsSpawned(); ++i) host->steps(1);
-    ASSERT_TRUE(botsSpawned());
+    ASSERT_TRUE(host.stepUntil(botsSpawned, 20000));
     EXPECT_EQ(host->cvar("takeOver_convert"), "0");
     EXPECT_EQ(host->cvar("takeOver_openReplay"), "0");
 

@@ -22,15 +22,6 @@ class ConvertedReplayTest : public SeatswapTest {
 protected:
     emu::Match& match() { return *host->match(); }
 
-    // Steps until the variable reads the value; false when it never does.
-    bool StepUntil(const std::string& variable, const std::string& value, int maxSteps = 60000) {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (host->cvar(variable) == value) return true;
-            host->steps(1);
-        }
-        return false;
-    }
-
     // Converts the replay shown and waits until its playback runs.
     void ConvertDefaultReplay() {
         host->openDefaultReplay();
@@ -38,7 +29,7 @@ protected:
     }
     void ConvertShownReplay() {
         host->console("takeOver_convert 1");
-        ASSERT_TRUE(StepUntil("takeOver_controllGame", "1")) << testing::PrintToString(host->errors());
+        ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1")) << testing::PrintToString(host->errors());
         ASSERT_NE(host->match(), nullptr);
     }
 
@@ -170,7 +161,7 @@ TEST_F(ConvertedReplayTest, StoppedAndRelaunchedFromTheCaptureInMemory) {
     const auto captured = plugin().captureCount;
 
     host->console("takeOver_openReplay 1");
-    ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1"));
     EXPECT_EQ(plugin().captureCount, captured);
     EXPECT_EQ(host->cvar("takeOver_openReplay"), "0");
     EXPECT_EQ(match().cars.size(), 5u) << "a fresh match with fresh bots";

@@ -194,8 +194,7 @@ TEST(SeatConversionTest, AReplayConvertedFromItsFileOpensAMatchWithABotPerSeat) 
     host->console("takeOver_convertFromFile 1");
     host->console("takeOver_resolution 20");
     host->console("takeOver_convert 1");
-    for (int i = 0; i < 20000 && host->cvar("takeOver_controllGame") != "1"; ++i) host->steps(1);
-    ASSERT_EQ(host->cvar("takeOver_controllGame"), "1") << testing::PrintToString(host->errors());
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1", 20000)) << testing::PrintToString(host->errors());
     ASSERT_THAT(host.pluginLog(), testing::Contains(testing::StartsWith("converted from the replay file: ")));
 
     Seatswap& plugin = host.seatswap();
@@ -241,8 +240,7 @@ TEST(SeatConversionTest, AViewerCaptureOfKeyframeWindowsSeatsDriversWhoNeverMeet
     host->viewer()->skipToFrame(1100);
     host->steps(1);
     host->console("takeOver_convert 1");
-    for (int i = 0; i < 60000 && host->cvar("takeOver_controllGame") != "1"; ++i) host->steps(1);
-    ASSERT_EQ(host->cvar("takeOver_controllGame"), "1") << testing::PrintToString(host->errors());
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1")) << testing::PrintToString(host->errors());
 
     const Seatswap& plugin = host.seatswap();
     ASSERT_EQ(plugin.carNames, (std::vector<std::string>{"Ann", "Bob", "Cid", "Eve"}));

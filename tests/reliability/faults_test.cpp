@@ -18,13 +18,7 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-class FaultsTest : public SeatswapTest {
-protected:
-    bool StepUntil(const std::string& variable, const std::string& value, int maxSteps = 20000) {
-        for (int i = 0; i < maxSteps && host->cvar(variable) != value; ++i) host->steps(1);
-        return host->cvar(variable) == value;
-    }
-};
+class FaultsTest : public SeatswapTest {};
 
 // Files in the way of the folders the export and the kept settings go to:
 // nothing can be written there, whoever runs the game.
@@ -54,7 +48,7 @@ TEST_P(ShortReplayTest, IsConvertedAndItsPlaybackAppliesNothing) {
     plan.frames = GetParam();
     OpenReplay(*host, plan);
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1"));
     EXPECT_LT(plugin().playbackLength, 9);
     EXPECT_GE(plugin().playbackLength, 1);
     const Vector botAt = host->match()->cars.at(1).body.location;
@@ -75,7 +69,7 @@ TEST_F(FaultsTest, AReplayWithoutAnyBallIsPlayedWithTheAllZeroBallRecord) {
     plan.noBallTo = 299;
     OpenReplay(*host, plan);
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1"));
     host->steps(20);
     const Vector ball = host->match()->balls.at(0).body.location;
     EXPECT_FLOAT_EQ(ball.X, 0);
@@ -88,7 +82,7 @@ TEST_F(FaultsTest, AReplayWithoutAnyBallIsPlayedWithTheAllZeroBallRecord) {
 TEST_F(FaultsTest, TheCaptureCommandTypedDuringAPlaybackStopsItAndAStartPlaysAgain) {
     OpenReplay(*host, TwoCars());
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1"));
     host->steps(30);
     host.forgetTranscript();
 

@@ -21,10 +21,6 @@ protected:
 
     Seatswap& plugin() { return host.seatswap(); }
 
-    bool StepUntil(const std::string& variable, const std::string& value, int maxSteps = 20000) {
-        for (int i = 0; i < maxSteps && host->cvar(variable) != value; ++i) host->steps(1);
-        return host->cvar(variable) == value;
-    }
 
     int Executed(const std::string& line) {
         const auto lines = host.pluginLines();
@@ -54,7 +50,7 @@ TEST_P(HookModesTest, ACaptureRestartedFromTheStalledStateCapturesEachStepOnce) 
 TEST_P(HookModesTest, PlaybackStartedAgainWithinOneStepMovesOneStepPerStep) {
     OpenReplay(*host, TwoCars());
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil("takeOver_controllGame", "1"));
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1"));
     host->steps(50);
 
     host->console("takeOver_controllGame 0; takeOver_controllGame 1");

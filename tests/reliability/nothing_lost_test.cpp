@@ -34,10 +34,6 @@ using testing::StartsWith;
 
 class NothingLostTest : public SeatswapTest {
 protected:
-    bool StepUntil(const std::function<bool()>& done, int maxSteps = 20000) {
-        for (int i = 0; i < maxSteps && !done(); ++i) host->steps(1);
-        return done();
-    }
     bool Playing() { return host->cvar("takeOver_controllGame") == "1" && host->match() != nullptr; }
     bool CaptureStarted() {
         const auto log = host.pluginLog();
@@ -57,7 +53,7 @@ protected:
         host.forgetTranscript();
         host->console("takeOver_convert 1");
         EXPECT_TRUE(CaptureStarted()) << "takeOver_convert 1 in the viewer started no capture";
-        EXPECT_TRUE(StepUntil([this] { return Playing(); })) << "the conversion reached no playback";
+        EXPECT_TRUE(host.stepUntil([this] { return Playing(); })) << "the conversion reached no playback";
     }
 };
 
@@ -103,7 +99,7 @@ TEST_F(NothingLostTest, AHugeTimeBeforeAKeyframeCapturesFromTheStartInsteadOfOve
 TEST_F(NothingLostTest, AHugeSkipIsHeldToTheRange) {
     OpenReplay(*host, TwoCars());
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil([this] { return Playing(); }));
+    ASSERT_TRUE(host.stepUntil([this] { return Playing(); }));
     host->steps(30);
     host->cvars().setRangesEnforced(false);
     host->console("takeOver_skip 1e9");
@@ -171,13 +167,13 @@ TEST_F(NothingLostTest, ReopeningAskedForBeforeAnyCaptureIsNotLeftPending) {
     host->console("takeOver_replaySave 1");
     ASSERT_GE(StepUntilCaptureEnds(*host), 0);
     host->console("takeOver_openReplay 1");
-    EXPECT_TRUE(StepUntil([this] { return Playing(); }));
+    EXPECT_TRUE(host.stepUntil([this] { return Playing(); }));
 }
 
 TEST_F(NothingLostTest, LeavingTheMatchBeforeTheBotsCameEndsTheConversion) {
     OpenReplay(*host, TwoCars());
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil([this] { return host->match() != nullptr; }));
+    ASSERT_TRUE(host.stepUntil([this] { return host->match() != nullptr; }));
     host->leaveGame();
     host->runFor(4);
     EXPECT_EQ(host->cvar("takeOver_convert"), "0");
@@ -190,7 +186,7 @@ TEST_F(NothingLostTest, APlaybackStartRefusedDuringACaptureLeavesTheCaptureRunni
     host->console("takeOver_controllGame 1");
     EXPECT_EQ(host->cvar("takeOver_controllGame"), "0");
     EXPECT_EQ(host->events().count(emu::PhysicsStepEvent), 1) << "the capture keeps its physics step";
-    EXPECT_TRUE(StepUntil([this] { return Playing(); }));
+    EXPECT_TRUE(host.stepUntil([this] { return Playing(); }));
 }
 
 TEST_F(NothingLostTest, AConversionStalledByHandEndsWhenTheUserLeavesTheReplay) {
@@ -241,7 +237,7 @@ TEST_F(NothingLostTest, PlayerNamesWithControlCharactersAreLoggedOnOneLine) {
     plan.cars[1].name = "Orange\nplugin seatswap unloaded\x1b[2J";
     OpenReplay(*host, plan);
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil([this] { return Playing(); }));
+    ASSERT_TRUE(host.stepUntil([this] { return Playing(); }));
     EXPECT_THAT(host.pluginLog(), Contains("Orange\\nplugin seatswap unloaded\\x1b[2J"));
     EXPECT_THAT(host.pluginLog(), Each(Not(HasSubstr("\n"))));
 }
@@ -260,7 +256,7 @@ TEST_F(NothingLostTest, AVeryLongPlayerNameIsCutOnTheHud) {
     plan.cars[0].name = std::string(100000, 'A');
     OpenReplay(*host, plan);
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(StepUntil([this] { return Playing(); }));
+    ASSERT_TRUE(host.stepUntil([this] { return Playing(); }));
     host->steps(10);
     host->frames(1);
     bool named = false;
@@ -328,7 +324,7 @@ TEST_F(NothingLostTest, AConversionAskedForWhileTheMatchOfTheLastOneLoadsIsRefus
     EXPECT_FALSE(CaptureStarted());
     EXPECT_EQ(host->cvar("takeOver_replaySave"), "0");
 
-    ASSERT_TRUE(StepUntil([this] { return Playing(); })) << "the match that was coming plays";
+    ASSERT_TRUE(host.stepUntil([this] { return Playing(); })) << "the match that was coming plays";
     EXPECT_EQ(plugin().captureCount, converted);
     EXPECT_EQ(plugin().carNames, drivers);
     EXPECT_EQ(host->match()->cars.size(), drivers.size() + 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,15 @@ public:
         auto* plugin = emulator->plugins().instance("seatswap");
         if (plugin == nullptr) throw std::runtime_error("seatswap is not loaded");
         return *static_cast<Seatswap*>(plugin);
+    }
+
+    // Runs physics steps until `done` holds, at most `maxSteps` of them; whether it holds.
+    bool stepUntil(const std::function<bool()>& done, int maxSteps = 60000) {
+        for (int i = 0; i < maxSteps && !done(); ++i) emulator->steps(1);
+        return done();
+    }
+    bool stepUntil(const std::string& variable, const std::string& value, int maxSteps = 60000) {
+        return stepUntil([&] { return emulator->cvar(variable) == value; }, maxSteps);
     }
 
     // What the plugins logged (host messages left out).
