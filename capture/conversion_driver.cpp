@@ -18,6 +18,9 @@ namespace {
 constexpr float NormalSpeed = 1.0f;
 constexpr float AutoConvertDelay = 4.0f;
 
+// The steps a capture has taken, captured or fast-forwarded, reach the most a capture holds.
+bool AtStepLimit(const Seatswap& plugin) { return plugin.captureCount + plugin.fastForwardSteps >= MostCaptureSteps; }
+
 // A new capture starts from empty series; the header recording refills the rest.
 void ResetCaptureStore(Seatswap& plugin) {
     plugin.carNames.clear();
@@ -174,8 +177,9 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     // A window beyond a frame time out of reach is never reached either: the steps fast-forwarded
     // count towards the capture's limit, and it ends there.
     if (keyframeStep.fastForward) {
-        if (++fastForwardSteps + captureCount < MostCaptureSteps) replay.SetGameSpeed(FastForwardSpeed);
-        else EndAtLimit(replay);
+        ++fastForwardSteps;
+        if (AtStepLimit(*this)) EndAtLimit(replay);
+        else replay.SetGameSpeed(FastForwardSpeed);
         return;
     }
 
@@ -220,7 +224,7 @@ void Seatswap::SaveFrame(std::string /*eventName*/) {
     const bool complete = keyframeStep.done;
     // A frame time far beyond the others keeps the last frame out of reach for ever: the capture ends all the same.
     if (complete) FinishCapture(replay);
-    else if (captureCount + fastForwardSteps >= MostCaptureSteps) EndAtLimit(replay);
+    else if (AtStepLimit(*this)) EndAtLimit(replay);
 }
 
 void Seatswap::EndAtLimit(ReplayServerWrapper replay) {

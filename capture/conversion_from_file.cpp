@@ -103,11 +103,6 @@ private:
     std::int32_t arrivals_ = 0;
 };
 
-template <typename Body, typename Frame>
-void FillBody(Frame& out, const Body& at, const Body* next, float alpha) {
-    replay::viewing::ShowBodyBetween(out, at, next, alpha);
-}
-
 // The store's series, which the second pass fills.
 struct Series {
     FrameSeries<ScoreFrame>& scores;
@@ -184,7 +179,7 @@ private:
                                                 shownFrame_.team0Score, shownFrame_.roundCountdown, frame,
                                                 plan_.steps[cursor_].time});
             BallFrame ball;
-            if (hasBall_) FillBody(ball, ball_, laterBall, alpha);
+            if (hasBall_) replay::viewing::ShowBodyBetween(ball, ball_, laterBall, alpha);
             series_.balls.push_back(ball);
             for (std::size_t h = 0; h < shown_.size(); ++h)
                 series_.cars.push_back(shownValid_[h] ? CarFrameOf(shown_[h], next_[h], alpha, drivers_.header[h].team)
@@ -194,7 +189,7 @@ private:
 
     static CarFrame CarFrameOf(const CarState& car, const CarState* next, float alpha, std::int32_t team) {
         CarFrame frame;
-        FillBody(frame, car, next, alpha);
+        replay::viewing::ShowBodyBetween(frame, car, next, alpha);
         frame.steer = static_cast<float>(car.steer);
         frame.throttle = static_cast<float>(car.throttle);
         frame.handbrake = car.handbrake;

@@ -173,13 +173,10 @@ std::int32_t RecordedLineEnd(const Seatswap& plugin) {
 // The step after `step` that gives a line its next point: the first at least a
 // point's spacing later, or window.end when none is within the window.
 std::int32_t NextPointStep(const Seatswap& plugin, const RecordedWindow& window, std::int32_t step) {
-    const float target = plugin.StepTime(step) + RecordedPointSpacing;
-    const ScoreFrame* const begin = plugin.scoreFrames.data() + step + 1;
-    const ScoreFrame* const end = plugin.scoreFrames.data() + window.end;
-    const ScoreFrame* const found =
-        std::partition_point(begin, end, [target](const ScoreFrame& score) { return score.replayTime < target; });
-    if (found == end || found->replayTime - window.now > window.seconds) return window.end;
-    return static_cast<std::int32_t>(found - plugin.scoreFrames.data());
+    const std::int32_t next =
+        plugin.FirstStepAtOrAfter(plugin.StepTime(step) + RecordedPointSpacing, step + 1, window.end);
+    if (next == window.end || plugin.StepTime(next) - window.now > window.seconds) return window.end;
+    return next;
 }
 
 // The pixel where a world point shows; false when it is not seen or falls off the canvas.

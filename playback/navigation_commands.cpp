@@ -79,11 +79,8 @@ void Seatswap::Jump(std::string /*oldValue*/, CVarWrapper variable) {
     if (PlaybackRuns(*game, *cvars) && currentStep >= 0 && currentStep <= last) {
         // The first playable step at or after a replay time; -1 when none is.
         const auto stepAt = [this, last](float time) {
-            const ScoreFrame* const begin = scoreFrames.data();
-            const ScoreFrame* const end = begin + last + 1;
-            const ScoreFrame* const found =
-                std::partition_point(begin, end, [time](const ScoreFrame& score) { return score.replayTime < time; });
-            return found == end ? -1 : static_cast<std::int32_t>(found - begin);
+            const std::int32_t step = FirstStepAtOrAfter(time, 0, last + 1);
+            return step > last ? -1 : step;
         };
         const std::vector<float> points = LeadPoints(FloatInRange(*cvars, JumpLeadVariable));
         const float now = StepTime(currentStep);

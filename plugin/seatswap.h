@@ -3,6 +3,7 @@
 // order: the guard, the capture header and keyframes, the launcher's strings,
 // the series, the playback state, the HUD's scratch values, the window.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,15 @@ public:
     const CarFrame& CarFrameAt(std::int32_t step, std::int32_t car) const { return carFrames[CarFrameIndex(step, car)]; }
     // The replay's own time at captured step `step`: where the timeline shows that step.
     float StepTime(std::int32_t step) const { return scoreFrames[static_cast<std::size_t>(step)].replayTime; }
+    // The first step of `from` to `end` (not included) whose replay time is `time` or later; `end` when
+    // none is. Step times never decrease, so the search is binary.
+    std::int32_t FirstStepAtOrAfter(float time, std::int32_t from, std::int32_t end) const {
+        const ScoreFrame* const first = scoreFrames.data();
+        return static_cast<std::int32_t>(
+            std::partition_point(first + from, first + end,
+                                 [time](const ScoreFrame& score) { return score.replayTime < time; }) -
+            first);
+    }
 
     // The team of a seat's drivers; -1 when the store no longer holds its first driver (a new capture
     // has replaced it).

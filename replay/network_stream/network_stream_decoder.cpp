@@ -246,13 +246,10 @@ private:
         // Scaled in double by the sent scales' reciprocals, worked out once, so that 97351 lands on the
         // float nearest 973.51, as a division would, without nine divisions per body.
         const RigidBodyScales& read = version_.scaledRigidBody ? ScaledRigidBodyReadScales : UnscaledRigidBodyReadScales;
-        const double locationScale = read.location;
-        const double velocityScale = read.velocity;
-        const double angularScale = read.angularVelocity;
         actor.sleeping = body.sleeping;
-        actor.location = Scaled(body.location, locationScale);
-        actor.velocity = Scaled(body.linearVelocity, velocityScale);
-        actor.angularVelocity = Scaled(body.angularVelocity, angularScale);
+        actor.location = Scaled(body.location, read.location);
+        actor.velocity = Scaled(body.linearVelocity, read.velocity);
+        actor.angularVelocity = Scaled(body.angularVelocity, read.angularVelocity);
         if (body.hasQuaternion) {
             std::copy(std::begin(body.quaternion), std::end(body.quaternion), actor.quaternion);
             actor.rotationPending = true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <ostream>
 #include <variant>
@@ -161,6 +162,23 @@ TEST_F(RecordedLineTest, TheLineEndsWherePlaybackEnds) {
     // 200 steps: playback applies none from 192 on.
     plugin().currentStep = 180;
     EXPECT_THAT(BallSegments(RecordedLines()), ElementsAreArray(PathOf(180, 191, BallAt)));
+}
+
+TEST_F(RecordedLineTest, AFineCaptureGivesTheLineAPointAThirtiethOfASecondApart) {
+    // 120 steps a second of replay, a second ahead: steps 10 to 130, of which the line takes every fourth
+    // (every fifth where a float's rounding leaves a fourth a hair short), not all 120.
+    for (int s = 0; s < static_cast<int>(plugin().scoreFrames.size()); ++s)
+        plugin().scoreFrames[static_cast<std::size_t>(s)].replayTime = EvenReplayTime(s, 120);
+    host->console("takeOver_ghostSeconds 1");
+    auto ann = BlueSegments(RecordedLines());
+    ASSERT_GT(ann.size(), 4u);
+    ann.resize(ann.size() - 4);  // the marker
+    EXPECT_GE(ann.size(), 24u);
+    EXPECT_LE(ann.size(), 30u);
+    EXPECT_EQ(ann.front().from.Y, Pixel(CarAt(10)).Y);
+    // Ann moves 10 units a step, a pixel and more on this canvas: points four steps apart are pixels apart.
+    ASSERT_GE(Pixel(CarAt(10)).Y - Pixel(CarAt(14)).Y, 4);
+    for (const Segment& segment : ann) EXPECT_GE(std::abs(segment.to.Y - segment.from.Y), 4) << segment;
 }
 
 // Points not seen

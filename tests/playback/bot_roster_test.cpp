@@ -80,7 +80,7 @@ TEST_F(BotRosterTest, AfterAConversionPlaybackStartsTwoSecondsLater) {
         const auto lines = host.pluginLines();
         return std::find(lines.begin(), lines.end(), "takeOver_botSpawn 1") != lines.end();
     };
-    ASSERT_TRUE(host.stepUntil(botsSpawned, 20000));
+    ASSERT_TRUE(host.stepUntil(botsSpawned));
     EXPECT_EQ(host->cvar("takeOver_convert"), "0");
     EXPECT_EQ(host->cvar("takeOver_openReplay"), "0");
 

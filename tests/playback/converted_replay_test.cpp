@@ -29,7 +29,7 @@ protected:
     }
     void ConvertShownReplay() {
         host->console("takeOver_convert 1");
-        ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1")) << testing::PrintToString(host->errors());
+        ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1", 60000)) << testing::PrintToString(host->errors());
         ASSERT_NE(host->match(), nullptr);
     }
 
@@ -161,7 +161,7 @@ TEST_F(ConvertedReplayTest, StoppedAndRelaunchedFromTheCaptureInMemory) {
     const auto captured = plugin().captureCount;
 
     host->console("takeOver_openReplay 1");
-    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1"));
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1", 60000));
     EXPECT_EQ(plugin().captureCount, captured);
     EXPECT_EQ(host->cvar("takeOver_openReplay"), "0");
     EXPECT_EQ(match().cars.size(), 5u) << "a fresh match with fresh bots";

@@ -194,7 +194,7 @@ TEST(SeatConversionTest, AReplayConvertedFromItsFileOpensAMatchWithABotPerSeat) 
     host->console("takeOver_convertFromFile 1");
     host->console("takeOver_resolution 20");
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1", 20000)) << testing::PrintToString(host->errors());
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1")) << testing::PrintToString(host->errors());
     ASSERT_THAT(host.pluginLog(), testing::Contains(testing::StartsWith("converted from the replay file: ")));
 
     Seatswap& plugin = host.seatswap();
@@ -240,7 +240,7 @@ TEST(SeatConversionTest, AViewerCaptureOfKeyframeWindowsSeatsDriversWhoNeverMeet
     host->viewer()->skipToFrame(1100);
     host->steps(1);
     host->console("takeOver_convert 1");
-    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1")) << testing::PrintToString(host->errors());
+    ASSERT_TRUE(host.stepUntil("takeOver_controllGame", "1", 60000)) << testing::PrintToString(host->errors());
 
     const Seatswap& plugin = host.seatswap();
     ASSERT_EQ(plugin.carNames, (std::vector<std::string>{"Ann", "Bob", "Cid", "Eve"}));

@@ -62,11 +62,11 @@ public:
     }
 
     // Runs physics steps until `done` holds, at most `maxSteps` of them; whether it holds.
-    bool stepUntil(const std::function<bool()>& done, int maxSteps = 60000) {
+    bool stepUntil(const std::function<bool()>& done, int maxSteps = 20000) {
         for (int i = 0; i < maxSteps && !done(); ++i) emulator->steps(1);
         return done();
     }
-    bool stepUntil(const std::string& variable, const std::string& value, int maxSteps = 60000) {
+    bool stepUntil(const std::string& variable, const std::string& value, int maxSteps = 20000) {
         return stepUntil([&] { return emulator->cvar(variable) == value; }, maxSteps);
     }
 

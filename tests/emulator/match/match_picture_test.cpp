@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "emulator/display.h"
@@ -13,15 +14,19 @@
 
 namespace {
 
+// An offline match on the standard field, loaded and past its countdown; its server.
+ServerWrapper OpenStadium(seatswap::test::SeatswapHost& host, const std::string& options = "") {
+    host->console("unreal_command 'open Stadium_P?Game=TAGame.GameInfo_Soccar_TA?Offline" + options + "'");
+    host->runFor(emu::Emulator::MatchLoadingSeconds + 3.5);
+    return GameWrapper(0).GetGameEventAsServer();
+}
+
 TEST(MatchPictureTest, AForcedMatchIsDrawnWithCanvasAndWindow) {
     seatswap::test::SeatswapHost host;
     ASSERT_TRUE(host.loadSeatswap());
-    host->console(
-        "unreal_command 'open Stadium_P?Game=TAGame.GameInfo_Soccar_TA?Offline?Gametags=noDemolish,UnlimitedTime'");
-    host->runFor(emu::Emulator::MatchLoadingSeconds + 3.5);
-    GameWrapper game(0);
-    ServerWrapper server = game.GetGameEventAsServer();
+    ServerWrapper server = OpenStadium(host, "?Gametags=noDemolish,UnlimitedTime");
     ASSERT_FALSE(server.IsNull());
+    GameWrapper game(0);
     server.SpawnBot(23, "Bot One");
     server.SpawnBot(4284, "Bot Two");
     server.GetCars().Get(2).GetPRI().SetPlayerTeam(server.GetTeams().Get(1));
@@ -55,11 +60,9 @@ TEST(MatchPictureTest, ACarsLocationProjectsOntoTheCarInThePicture) {
     for (const Vector2 size : {Vector2{1920, 1080}, Vector2{1280, 720}}) {
         SCOPED_TRACE(size.X);
         seatswap::test::SeatswapHost host({.canvasSize = size});
-        host->console("unreal_command 'open Stadium_P?Game=TAGame.GameInfo_Soccar_TA?Offline'");
-        host->runFor(emu::Emulator::MatchLoadingSeconds + 3.5);
-        GameWrapper game(0);
-        ServerWrapper server = game.GetGameEventAsServer();
+        ServerWrapper server = OpenStadium(host);
         ASSERT_FALSE(server.IsNull());
+        GameWrapper game(0);
         server.SpawnBot(23, "One");
         server.SpawnBot(23, "Two");
         const Vector spots[] = {{-3000, -2000, 17}, {2500, 3500, 17}, {0, -4700, 17}};
